@@ -1,0 +1,69 @@
+#ifndef KW_PLATFORM_H
+#define KW_PLATFORM_H
+// The few operating-system services the library needs. Each backend folder
+// (posix/, win32/) implements exactly these; the build picks one.
+#include <cstdint>
+
+#include "kwendel.h"
+
+namespace kw::plat {
+
+// ---- profile files (the five calls the profile store makes) ----------------
+// Semantics are those of the Windows profile functions of the same names.
+std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt,
+                                 char *buf, std::uint32_t size, const char *file);
+bool profile_write_string(const char *section, const char *key, const char *value,
+                          const char *file);
+std::int32_t profile_get_int(const char *section, const char *key, std::int32_t dflt,
+                             const char *file);
+std::uint32_t profile_get_section_names(char *buf, std::uint32_t size, const char *file);
+std::uint32_t profile_get_section(const char *section, char *buf, std::uint32_t size,
+                                  const char *file);
+
+// ---- paths and the one message ----------------------------------------------
+// Full path of the host executable (not of this library), NUL-terminated;
+// returns its length, or 0 when it is not known or does not fit in size.
+std::uint32_t executable_path(char *buf, std::uint32_t size);
+// The folder separator of this system. Names the host passes use backslashes;
+// each is taken as this separator.
+char path_separator();
+// Shows the message to the user and returns once it has been seen.
+void show_message(const char *text, const char *caption);
+
+// ---- clocks --------------------------------------------------------------
+void local_time(SYSTEMTIME *out);
+// Seconds east of UTC of the current local time, daylight time included.
+std::int32_t timezone_offset_seconds();
+// Thread-safe forms of the C library's conversions; false when not converted.
+bool local_tm_from_seconds(std::int64_t seconds, struct tm *out);
+std::int64_t make_local_seconds(struct tm *t);
+std::int64_t now_seconds();
+bool utc_tm_from_seconds(std::int64_t seconds, struct tm *out);
+// High-resolution counter; false when the system has none.
+bool perf_frequency(std::int64_t *ticks_per_second);
+void perf_counter(std::int64_t *ticks);
+void sleep_ms(std::uint32_t ms);
+
+// ---- clipboard -------------------------------------------------------------
+// Returns 0 when the clipboard cannot be opened, else the result of closing it.
+std::int32_t clipboard_set_text(const char *text);
+
+// ---- test seams --------------------------------------------------------------
+using MessageSink = void (*)(const char *text, const char *caption);
+// Replaces where show_message goes; null restores the system's own.
+void set_message_sink(MessageSink sink);
+// Replaces the executable path that executable_path reports; null restores it.
+void set_executable_path_override(const char *path);
+// Makes perf_frequency report no counter, so the sleep fallback can be tested.
+void set_counter_disabled(bool disabled);
+
+namespace seams {
+// Read by the backends.
+MessageSink message_sink();
+const char *executable_path_override();
+bool counter_disabled();
+}  // namespace seams
+
+}  // namespace kw::plat
+
+#endif

@@ -1,0 +1,432 @@
+#include "ini_engine.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace kw::ini {
+namespace {
+
+bool is_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+bool is_break(char c) { return c == '\r' || c == '\n'; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::string_view trimmed(const char *s) {
+  std::string_view v(s);
+  while (!v.empty() && is_space(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+  while (!v.empty() && is_space(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+  return v;
+}
+
+// Length of the first line break in the run that follows a line (CRLF is one).
+std::size_t first_break_length(const std::string &text, const Line &l) {
+  if (l.break_end == l.end) return 0;
+  return (text[l.end] == '\r' && l.end + 1 < l.break_end && text[l.end + 1] == '\n') ? 2 : 1;
+}
+
+// Writes a NUL-separated list with its closing NUL, cut as the Windows calls cut.
+std::uint32_t put_list(const std::string &list, char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  if (list.size() + 1 <= size) {
+    std::memcpy(buf, list.data(), list.size());
+    buf[list.size()] = '\0';
+    return static_cast<std::uint32_t>(list.size());
+  }
+  if (size < 2) {
+    buf[0] = '\0';
+    return 0;
+  }
+  std::memcpy(buf, list.data(), size - 2);
+  buf[size - 2] = '\0';
+  buf[size - 1] = '\0';
+  return size - 2;
+}
+
+std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
+  std::memcpy(buf, v.data(), n);
+  buf[n] = '\0';
+  return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
+void Document::parse() {
+  lines.clear();
+  sections.clear();
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  if (n >= 2 && ((static_cast<unsigned char>(text[0]) == 0xFF &&
+                  static_cast<unsigned char>(text[1]) == 0xFE) ||
+                 (static_cast<unsigned char>(text[0]) == 0xFE &&
+                  static_cast<unsigned char>(text[1]) == 0xFF))) {
+    utf16 = true;
+    return;
+  }
+  if (n >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  while (pos < n) {
+    Line l;
+    l.begin = pos;
+    while (pos < n && !is_break(text[pos])) ++pos;
+    l.end = pos;
+    while (pos < n && is_break(text[pos])) ++pos;
+    l.break_end = pos;
+
+    std::size_t tb = l.begin, te = l.end;
+    while (tb < te && is_space(static_cast<unsigned char>(text[tb]))) ++tb;
+    while (te > tb && is_space(static_cast<unsigned char>(text[te - 1]))) --te;
+    std::size_t close = std::string::npos;
+    if (tb < te && text[tb] == '[') {
+      for (std::size_t i = te; i > tb + 1; --i)
+        if (text[i - 1] == ']') {
+          close = i - 1;
+          break;
+        }
+    }
+    if (tb == te) {
+      l.kind = LineKind::Blank;
+    } else if (text[tb] == ';') {
+      l.kind = LineKind::Comment;
+    } else if (close != std::string::npos) {
+      l.kind = LineKind::Section;
+      std::size_t nb = tb + 1, ne = close;
+      while (nb < ne && is_space(static_cast<unsigned char>(text[nb]))) ++nb;
+      while (ne > nb && is_space(static_cast<unsigned char>(text[ne - 1]))) --ne;
+      l.name_begin = nb;
+      l.name_end = ne;
+    } else {
+      std::size_t eq = text.find('=', tb);
+      if (eq != std::string::npos && eq < te) {
+        l.kind = LineKind::Entry;
+        std::size_t ke = eq, vb = eq + 1;
+        while (ke > tb && is_space(static_cast<unsigned char>(text[ke - 1]))) --ke;
+        while (vb < te && is_space(static_cast<unsigned char>(text[vb]))) ++vb;
+        l.name_begin = tb;
+        l.name_end = ke;
+        l.value_begin = vb;
+        l.value_end = te;
+      } else {
+        l.kind = LineKind::Bare;
+        l.name_begin = tb;
+        l.name_end = te;
+      }
+    }
+    if (l.kind == LineKind::Section) {
+      if (!sections.empty()) sections.back().last = lines.size();
+      sections.push_back(Section{lines.size(), lines.size() + 1, 0});
+    }
+    lines.push_back(l);
+  }
+  if (!sections.empty()) sections.back().last = lines.size();
+}
+
+const Section *Document::find_section(const char *name, std::size_t len) const {
+  std::string_view want(name, len);
+  for (const Section &s : sections)
+    if (same_name(name_of(lines[s.header]), want)) return &s;
+  return nullptr;
+}
+
+const Line *Document::find_key(const Section &s, const char *key, std::size_t len) const {
+  std::string_view want(key, len);
+  for (std::size_t i = s.first; i < s.last; ++i) {
+    const Line &l = lines[i];
+    if ((l.kind == LineKind::Entry || l.kind == LineKind::Bare) && same_name(name_of(l), want))
+      return &l;
+  }
+  return nullptr;
+}
+
+std::string_view unquoted(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::int32_t parse_profile_int(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  unsigned base = 10;
+  if (i + 1 < n && s[i] == '0') {
+    if (s[i + 1] == 'x') base = 16;
+    else if (s[i + 1] == 'o') base = 8;
+    else if (s[i + 1] == 'b') base = 2;
+    if (base != 10) i += 2;
+  }
+  std::uint32_t value = 0;
+  for (; i < n; ++i) {
+    char c = s[i];
+    unsigned d = (c >= '0' && c <= '9')   ? unsigned(c - '0')
+                 : (c >= 'a' && c <= 'z') ? unsigned(c - 'a' + 10)
+                 : (c >= 'A' && c <= 'Z') ? unsigned(c - 'A' + 10)
+                                          : 99u;
+    if (d >= base) break;
+    value = value * base + d;
+  }
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+bool apply_write(Document &doc, const char *section_arg, const char *key_arg,
+                 const char *value) {
+  if (!section_arg) return false;
+  std::string_view section = trimmed(section_arg);
+  std::string &text = doc.text;
+  const Section *sec = doc.find_section(section.data(), section.size());
+
+  if (!key_arg) {  // remove the section: its header and every line up to the next
+    if (!sec) return false;
+    std::size_t from = doc.lines[sec->header].begin;
+    std::size_t to = sec->last < doc.lines.size() ? doc.lines[sec->last].begin : text.size();
+    text.erase(from, to - from);
+    return true;
+  }
+  std::string_view key = trimmed(key_arg);
+  const Line *line = sec ? doc.find_key(*sec, key.data(), key.size()) : nullptr;
+
+  if (!value) {  // remove the key's line with its own line break
+    if (!line) return false;
+    text.erase(line->begin, line->end + first_break_length(text, *line) - line->begin);
+    return true;
+  }
+  std::string entry;
+  if (line) {
+    if (line->kind == LineKind::Entry && doc.value_of(*line) == value) return false;
+    entry.append(doc.name_of(*line)).append("=").append(value);
+    text.replace(line->begin, line->end - line->begin, entry);
+    return true;
+  }
+  entry.append(key).append("=").append(value).append("\r\n");
+  if (sec) {  // after the last non-blank line of the section
+    const Line *after = &doc.lines[sec->header];
+    for (std::size_t i = sec->first; i < sec->last; ++i)
+      if (doc.lines[i].kind != LineKind::Blank) after = &doc.lines[i];
+    std::size_t brk = first_break_length(text, *after);
+    if (brk == 0) entry.insert(0, "\r\n");
+    text.insert(after->end + brk, entry);
+    return true;
+  }
+  std::size_t body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (text.size() > body && !is_break(text.back())) text.append("\r\n");
+  text.append("[").append(section).append("]\r\n").append(entry);
+  return true;
+}
+
+// ---- files --------------------------------------------------------------------
+
+namespace {
+
+bool read_all(int fd, std::string &out) {
+  out.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+bool write_all(int fd, const std::string &data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t put = write(fd, data.data() + done, data.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// The file a write must replace: a symbolic link is followed to its target.
+std::string write_target(const char *file) {
+  struct stat st;
+  if (lstat(file, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char *real = realpath(file, nullptr)) {
+      std::string r(real);
+      std::free(real);
+      return r;
+    }
+    char link[PATH_MAX];
+    ssize_t n = readlink(file, link, sizeof link - 1);
+    if (n > 0) {
+      link[n] = '\0';
+      if (link[0] == '/') return link;
+      std::string f(file);
+      std::size_t slash = f.rfind('/');
+      return (slash == std::string::npos ? std::string() : f.substr(0, slash + 1)) + link;
+    }
+  }
+  return file;
+}
+
+std::string folder_of(const std::string &path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens and locks the file the path names now; the lock is re-taken when a
+// writer replaced the file while this one waited.
+int lock_current(const std::string &path, bool create, bool &created) {
+  created = false;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+      fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) created = true;
+      else if (errno == EEXIST) continue;
+    }
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        close(fd);
+        return -1;
+      }
+    }
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
+    close(fd);
+    if (created) return -1;  // someone removed the file we made: give up
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool load(const char *file, Document &doc) {
+  doc.text.clear();
+  doc.utf16 = false;
+  bool ok = false;
+  if (file && *file) {
+    int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ok = read_all(fd, doc.text);
+      close(fd);
+      if (!ok) doc.text.clear();
+    }
+  }
+  doc.parse();
+  return ok;
+}
+
+std::uint32_t get_string(const char *section, const char *key, const char *dflt, char *buf,
+                         std::uint32_t size, const char *file) {
+  if (size == 0 || !buf) return 0;
+  std::string_view found = dflt ? std::string_view(dflt) : std::string_view();
+  if (section && key) {
+    Document doc;
+    load(file, doc);
+    std::string_view s = trimmed(section), k = trimmed(key);
+    if (const Section *sec = doc.find_section(s.data(), s.size()))
+      if (const Line *l = doc.find_key(*sec, k.data(), k.size()))
+        if (l->kind == LineKind::Entry) found = unquoted(doc.value_of(*l));
+  }
+  return put_text(found, buf, size);
+}
+
+std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file) {
+  if (!section || !key) return dflt;
+  Document doc;
+  load(file, doc);
+  std::string_view s = trimmed(section), k = trimmed(key);
+  const Section *sec = doc.find_section(s.data(), s.size());
+  const Line *l = sec ? doc.find_key(*sec, k.data(), k.size()) : nullptr;
+  if (!l || l->kind != LineKind::Entry) return dflt;
+  std::string_view v = unquoted(doc.value_of(*l));
+  return v.empty() ? dflt : parse_profile_int(v);
+}
+
+std::uint32_t get_section_names(char *buf, std::uint32_t size, const char *file) {
+  Document doc;
+  load(file, doc);
+  std::string list;
+  for (const Section &s : doc.sections) list.append(doc.name_of(doc.lines[s.header])).push_back('\0');
+  return put_list(list, buf, size);
+}
+
+std::uint32_t get_section(const char *section, char *buf, std::uint32_t size, const char *file) {
+  Document doc;
+  load(file, doc);
+  std::string list;
+  std::string_view s = section ? trimmed(section) : std::string_view();
+  if (const Section *sec = section ? doc.find_section(s.data(), s.size()) : nullptr) {
+    for (std::size_t i = sec->first; i < sec->last; ++i) {
+      const Line &l = doc.lines[i];
+      if (l.kind == LineKind::Entry)
+        list.append(doc.name_of(l)).append("=").append(doc.value_of(l)).push_back('\0');
+      else if (l.kind == LineKind::Bare)
+        list.append(doc.name_of(l)).push_back('\0');
+    }
+  }
+  return put_list(list, buf, size);
+}
+
+bool write_string(const char *section, const char *key, const char *value, const char *file) {
+  if (!file || !*file || !section) return false;
+  const std::string target = write_target(file);
+  const std::string folder = folder_of(target);
+  struct stat fst;
+  if (stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode) || access(folder.c_str(), W_OK) != 0)
+    return false;
+  const bool creates = key != nullptr && value != nullptr;
+  bool created = false;
+  int fd = lock_current(target, creates, created);
+  if (fd < 0) return !creates && errno == ENOENT;  // nothing to delete is no failure
+
+  bool ok = false;
+  Document doc;
+  struct stat held;
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && read_all(fd, doc.text)) {
+    doc.parse();
+    if (!doc.utf16 && (created || access(target.c_str(), W_OK) == 0)) {
+      if (!apply_write(doc, section, key, value)) {
+        ok = true;
+      } else {
+        std::size_t slash = target.rfind('/');
+        std::string tmp = folder + "/." +
+                          (slash == std::string::npos ? target : target.substr(slash + 1)) +
+                          ".kwtmp.XXXXXX";
+        int out = mkstemp(tmp.data());
+        if (out >= 0) {
+          bool written = write_all(out, doc.text) && fchmod(out, held.st_mode & 07777) == 0 &&
+                         fsync(out) == 0;
+          written = close(out) == 0 && written;
+          if (written && rename(tmp.c_str(), target.c_str()) == 0) ok = true;
+          else unlink(tmp.c_str());
+        }
+      }
+    }
+  }
+  if (!ok && created) unlink(target.c_str());
+  close(fd);
+  return ok;
+}
+
+}  // namespace kw::ini

@@ -1,0 +1,73 @@
+#ifndef KW_PROFILE_H
+#define KW_PROFILE_H
+// Path resolution, argument checks and the profile file object shared by the
+// profile exports.
+#include <cstddef>
+#include <cstdint>
+
+namespace kw::profile {
+
+constexpr std::size_t kSectionBuf = 100;   // section name of one call
+constexpr std::size_t kPathBuf = 500;      // resolved path of one call; module paths
+constexpr std::size_t kFileNameBuf = 100;  // file name of the "file|section" form
+constexpr std::size_t kExePathBuf = 600;   // the executable's path
+constexpr std::size_t kMaxPath = 259;      // longest path SetPath takes
+constexpr std::size_t kValueBuf = 65536;   // a stored value on its way to or from the file
+
+extern char g_default_path[kPathBuf];
+extern char g_lockinfo_path[kPathBuf];
+
+// ResolveIniPath's results: 1 the "file|section" form applied, 0 the default
+// path, -1 the argument was refused (a piece longer than its buffer): both
+// buffers are left empty.
+constexpr std::int32_t kFormFile = 1, kFormDefault = 0, kFormRefused = -1;
+
+std::int32_t ResolveIniPath(const char *arg, char *section, char *path);
+std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t number,
+                          const char *path);
+bool BuildLockInfoPath();
+// The executable's folder, the separator and name (backslashes taken as the
+// separator), cut to cap - 1 characters; false when the platform gives no path.
+bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap);
+
+class Crwini {
+ public:
+  Crwini() {}  // m_path is set by SetPath before any profile call
+  virtual ~Crwini() {}
+  Crwini(const Crwini &) = delete;
+  Crwini &operator=(const Crwini &) = delete;
+
+  void SetPath(const char *path);
+  void GetString(const char *section, const char *key, char *buf, std::uint32_t size);
+  void WriteString(const char *section, const char *key, const char *value);
+  std::int32_t GetInt(const char *section, const char *key);
+  std::int32_t GetLong(const char *section, const char *key);
+  void WriteInt(const char *section, const char *key, std::int32_t value);
+  void WriteLong(const char *section, const char *key, std::int32_t value);
+  void DeleteKey(const char *section, const char *key);
+  void DeleteSection(const char *section);
+  std::uint16_t GetSections(char *out, const char *prefix);
+  std::int32_t GetAllKeys(const char *section, char *out, std::int32_t max);
+
+ private:
+  bool HasPath() const { return m_path[0] != '\0'; }
+  char m_path[260];
+};
+
+// The buffers of one export call, zero-filled.
+struct CallPaths {
+  char section[kSectionBuf];
+  char path[kPathBuf];
+  std::int32_t form;
+};
+
+// Resolves arg, runs CheckIniArgs and sets the object's path; false when refused.
+bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
+                    std::int32_t number);
+
+// atol-style reading of a decimal text, saturating at the signed 32-bit bounds.
+std::int32_t ParseDecimal(const char *text);
+
+}  // namespace kw::profile
+
+#endif

@@ -1,0 +1,5 @@
+#include "result_buffer.h"
+
+namespace kw {
+char g_result_buffer[kResultBufferSize];
+}
