@@ -1,0 +1,20 @@
+#ifndef KW_CRC16_H
+#define KW_CRC16_H
+// CRC-16/X-25 engines. All take and return the running (uncomplemented) value.
+#include <cstddef>
+#include <cstdint>
+
+namespace kw::crc {
+
+constexpr std::uint16_t kPolyReflected = 0x8408;
+
+// One bit at a time: the definition, kept as the reference.
+std::uint16_t update_bitwise(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+// Sixteen table lookups per 16 bytes.
+std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+// The fastest engine this processor has.
+std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+
+}  // namespace kw::crc
+
+#endif

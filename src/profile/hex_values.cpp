@@ -1,0 +1,158 @@
+// Byte blocks stored as hex text, plain or through one of two byte scramblers.
+#include <cstring>
+
+#include "convert/hex_text.h"
+#include "kwendel.h"
+#include "platform.h"
+#include "profile.h"
+
+using namespace kw::profile;
+
+namespace {
+
+constexpr std::int32_t kAlwaysPasses = 10;
+constexpr std::int32_t kMaxBlock = (kValueBuf - 2) / 2;  // 32,767 bytes: 65,534 digits
+
+struct Scrambler {
+  std::uint8_t xor_value, add_value;
+  std::uint8_t scramble(std::uint8_t b) const {
+    return static_cast<std::uint8_t>((b ^ xor_value) + add_value);
+  }
+  std::uint8_t unscramble(std::uint8_t s) const {
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(s - add_value) ^ xor_value);
+  }
+};
+
+// Build settings; the defaults keep files written by earlier releases readable.
+constexpr Scrambler kFirst{KW_SCRAMBLE1_XOR, KW_SCRAMBLE1_ADD};
+constexpr Scrambler kSecond{KW_SCRAMBLE2_XOR, KW_SCRAMBLE2_ADD};
+
+// Hex text of the scrambled block; a count below 1 gives the empty text.
+void EncodeScrambled(const Scrambler &s, const std::uint8_t *data, std::int32_t count,
+                     char *value) {
+  std::int32_t i = 0;
+  for (; i < count; ++i) {
+    const char *digits = &kw::kHex.pairs[2 * s.scramble(data[i])];
+    value[2 * i] = digits[0];
+    value[2 * i + 1] = digits[1];
+  }
+  value[2 * i] = '\0';
+}
+
+// The caller's count zero bytes, then as many unscrambled bytes as the text holds.
+void DecodeScrambled(const Scrambler &s, const char *value, std::uint8_t *data,
+                     std::int32_t count) {
+  if (count < 1) return;
+  std::memset(data, 0, static_cast<std::size_t>(count));
+  std::size_t m = std::strlen(value) / 2;
+  if (m > static_cast<std::size_t>(count)) m = static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < m; ++i)
+    data[i] = s.unscramble(kw::hex_group(value[2 * i], value[2 * i + 1]));
+}
+
+void WriteScrambled(const Scrambler &s, const char *section, const char *key,
+                    const std::uint8_t *data, std::int32_t count) {
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
+  if (count > kMaxBlock) return;
+  char value[kValueBuf];
+  EncodeScrambled(s, data, count, value);
+  ini.WriteString(call.section, key, value);
+}
+
+// KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll
+// with the whole argument as the section and no name checks.
+bool PrepareLockInfo(Crwini &ini, CallPaths &call, const char *section, const char *key) {
+  std::memset(&call, 0, sizeof call);
+  call.form = ResolveIniPath(section, call.section, call.path);
+  if (call.form == kFormFile) {
+    if (!CheckIniArgs(call.section, key, kAlwaysPasses, call.path)) return false;
+    ini.SetPath(call.path);
+    return true;
+  }
+  if (call.form != kFormDefault || !key || !BuildLockInfoPath()) return false;
+  ini.SetPath(g_lockinfo_path);
+  return true;
+}
+
+}  // namespace
+
+int32_t KWAPI KW_ini_WriteHex_Ex(const char *section, const char *key, const uint8_t *data,
+                                 int32_t count) {
+  char value[kValueBuf];
+  std::memset(value, 0, kValueBuf - 1);
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareChecked(ini, call, section, key, count)) return 0;
+  if (count > kMaxBlock) return 0;
+  if (count > 0) kw::hex_encode(data, static_cast<std::size_t>(count), value);
+  ini.WriteString(call.section, key, value);
+  return 1;
+}
+
+int32_t KWAPI KW_ini_ReadHex_Ex(const char *section, const char *key, uint8_t *data,
+                                uint32_t size) {
+  // A size above the signed range is taken as a negative count: nothing is filled.
+  const std::size_t room = size > 0x7FFFFFFFu ? 0 : size;
+  if (room) std::memset(data, 0, room);
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareChecked(ini, call, section, key, static_cast<std::int32_t>(size))) return 0;
+  char value[kValueBuf] = {};
+  ini.GetString(call.section, key, value, kValueBuf - 1);
+  std::size_t m = std::strlen(value) / 2;
+  if (m > room) m = room;
+  kw::hex_decode(value, m, data);
+  return static_cast<std::int32_t>(m);
+}
+
+void KWAPI KW_WriteIniEnc_Ex(const char *section, const char *key, const uint8_t *data,
+                             int32_t count) {
+  WriteScrambled(kFirst, section, key, data, count);
+}
+
+void KWAPI KW_WriteIniEnc_ExB3A7(const char *section, const char *key, const uint8_t *data,
+                                 int32_t count) {
+  WriteScrambled(kSecond, section, key, data, count);
+}
+
+void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data,
+                            int32_t count) {
+  char value[kValueBuf] = {};
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareChecked(ini, call, section, key, count)) return;
+  ini.GetString(call.section, key, value, kValueBuf);
+  DecodeScrambled(kFirst, value, data, count);
+}
+
+void KWAPI KW_ReadIniEnc_ExB3A7(const char *section, const char *key, uint8_t *data,
+                                int32_t count) {
+  char value[kValueBuf] = {};
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
+  ini.GetString(call.section, key, value, kValueBuf);
+  DecodeScrambled(kSecond, value, data, count);
+}
+
+void KWAPI KW_WriteIniEnc(const char *section, const char *key, const uint8_t *data,
+                          int32_t count) {
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareLockInfo(ini, call, section, key) || count > kMaxBlock) return;
+  char value[kValueBuf];
+  EncodeScrambled(kSecond, data, count, value);
+  ini.WriteString(call.section, key, value);
+}
+
+void KWAPI KW_ReadIniEnc(const char *section, const char *key, uint8_t *data, int32_t count) {
+  if (count > 0) std::memset(data, 0, static_cast<std::size_t>(count));
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareLockInfo(ini, call, section, key)) return;
+  char value[kValueBuf] = {};
+  ini.GetString(call.section, key, value, kValueBuf);
+  DecodeScrambled(kSecond, value, data, count);
+}

@@ -1,0 +1,49 @@
+// Section-name and key lists into the caller's fixed-size slots and records.
+#include <cstring>
+
+#include "kwendel.h"
+#include "profile.h"
+
+using namespace kw::profile;
+
+namespace {
+constexpr std::size_t kMaxListFileName = 96;
+}
+
+uint16_t KWAPI KW_GetSections(char *out, const char *prefix) {
+  Crwini ini;
+  if (!BuildLockInfoPath()) return 0;
+  ini.SetPath(g_lockinfo_path);
+  return ini.GetSections(out, prefix);
+}
+
+uint16_t KWAPI KW_GetSections_Ex2(const char *file, char *out, const char *prefix) {
+  Crwini ini;
+  CallPaths call = {};
+  if (file && file[0] != '\0') {
+    const std::size_t len = strnlen(file, kMaxListFileName + 1);
+    if (len > kMaxListFileName) return 0;
+    char arg[1000] = {};
+    std::memcpy(arg, file, len);
+    std::memcpy(arg + len, "|xx", 4);
+    ResolveIniPath(arg, call.section, call.path);
+    ini.SetPath(call.path);
+  } else {
+    if (g_default_path[0] == '\0') return 0;
+    ini.SetPath(g_default_path);
+  }
+  return ini.GetSections(out, prefix);
+}
+
+uint16_t KWAPI KW_GetSections_Ex(char *out, const char *prefix) {
+  return KW_GetSections_Ex2(nullptr, out, prefix);
+}
+
+uint16_t KWAPI KW_GetAllKeys_Ex(const char *section, char *out, int32_t max) {
+  Crwini ini;
+  CallPaths call = {};
+  ResolveIniPath(section, call.section, call.path);
+  if (call.path[0] == '\0') return 0;
+  ini.SetPath(call.path);
+  return static_cast<uint16_t>(ini.GetAllKeys(call.section, out, max));
+}

@@ -1,0 +1,115 @@
+// Where a profile call goes: the default path, "file|section" beside the
+// executable, or LockInfo.dll; and the checks every call shares.
+#include <cstring>
+
+#include "kwendel.h"
+#include "platform.h"
+#include "profile.h"
+
+namespace kw::profile {
+
+char g_default_path[kPathBuf];
+char g_lockinfo_path[kPathBuf];
+
+namespace {
+
+// The executable's folder: its path cut at the last separator, unless that
+// separator is the first character (then the path stays whole).
+std::size_t ExecutableDirLength(const char *exe, std::size_t len) {
+  const char sep = plat::path_separator();
+  for (std::size_t i = len; i-- > 1;)
+    if (exe[i] == sep) return i;
+  return len;
+}
+
+}  // namespace
+
+bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
+  char exe[kExePathBuf] = {};
+  std::size_t exe_len = plat::executable_path(exe, sizeof exe);
+  if (exe_len == 0) return false;
+  const char sep = plat::path_separator();
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < cap) out[n++] = c;
+  };
+  for (std::size_t i = 0, dir = ExecutableDirLength(exe, exe_len); i < dir; ++i) put(exe[i]);
+  put(sep);
+  for (std::size_t i = 0; i < name_len; ++i) put(name[i] == '\\' ? sep : name[i]);
+  out[n] = '\0';
+  return true;
+}
+
+std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
+  std::size_t arg_len = arg ? strnlen(arg, kSectionBuf) : kSectionBuf;
+  if (arg_len >= kSectionBuf) {  // longer than its buffer: refused, never cut
+    section[0] = '\0';
+    path[0] = '\0';
+    return kFormRefused;
+  }
+  std::memcpy(section, arg, arg_len + 1);
+  std::memcpy(path, g_default_path, kPathBuf);
+  const char *bar = std::strchr(arg, '|');
+  if (!bar) return kFormDefault;
+  if (!PathBesideExecutable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
+    std::memcpy(path, g_default_path, kPathBuf);
+    return kFormDefault;
+  }
+  std::memmove(section, bar + 1, std::strlen(bar + 1) + 1);
+  return kFormFile;
+}
+
+std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t number,
+                          const char *path) {
+  if (!section || !key || !path) return 0;
+  auto name_ok = [](const char *s) {
+    std::size_t n = strnlen(s, 61);
+    return n >= 2 && n <= 60;
+  };
+  if (!name_ok(section) || !name_ok(key)) return 0;
+  if (number == 0) return 0;
+  return strnlen(path, 8) >= 8 ? 1 : 0;
+}
+
+bool BuildLockInfoPath() {
+  static const char kName[] = "LockInfo.dll";
+  return PathBesideExecutable(kName, sizeof kName - 1, g_lockinfo_path, kPathBuf);
+}
+
+bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
+                    std::int32_t number) {
+  std::memset(&call, 0, sizeof call);
+  call.form = ResolveIniPath(arg, call.section, call.path);
+  if (!CheckIniArgs(call.section, key, number, call.path)) return false;
+  ini.SetPath(call.path);
+  return true;
+}
+
+std::int32_t ParseDecimal(const char *text) {
+  const char *p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  std::int64_t magnitude = 0;
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude >= limit) {
+      magnitude = limit;
+      while (p[1] >= '0' && p[1] <= '9') ++p;
+    }
+  }
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace kw::profile
+
+using namespace kw::profile;
+
+int32_t KWAPI KW_SetIniPath_Ex(const char *name) {
+  if (!name) return 0;
+  char built[kPathBuf] = {};
+  if (!PathBesideExecutable(name, std::strlen(name), built, kPathBuf)) return 0;
+  std::memcpy(g_default_path, built, kPathBuf);
+  return 1;
+}
