@@ -340,8 +340,8 @@ std::uint32_t get_string(const char *section, const char *key, const char *dflt,
                          std::uint32_t size, const char *file) {
   if (size == 0 || !buf) return 0;
   std::string_view found = dflt ? std::string_view(dflt) : std::string_view();
+  Document doc;  // `found` may point into it
   if (section && key) {
-    Document doc;
     load(file, doc);
     std::string_view s = trimmed(section), k = trimmed(key);
     if (const Section *sec = doc.find_section(s.data(), s.size()))

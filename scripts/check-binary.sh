@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Holds a built library to the export table: exactly the listed names, undecorated;
+# only system DLLs imported (Windows); no static initialiser in either binary.
+set -euo pipefail
+lib=$1 table=$2 objdump=$3 nm=$4
+want=$(grep -E '^[A-Za-z_]' "$table" | sort)
+fail=0
+if file -b "$lib" | grep -q '^PE32 '; then
+  file -b "$lib" | grep -q 'Intel 80386' || { echo "not an i686 DLL: $(file -b "$lib")"; fail=1; }
+  got=$("$objdump" -p "$lib" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+        awk 'NF >= 2 && $0 !~ /Table/ {print $NF}' | sort)
+  imports=$("$objdump" -p "$lib" | awk '/DLL Name:/ {print toupper($3)}' | sort -u)
+  for dll in $imports; do
+    case "$dll" in
+      KERNEL32.DLL|USER32.DLL|MSVCRT.DLL|API-MS-WIN-*|UCRTBASE.DLL) ;;
+      *) echo "imports a non-system DLL: $dll"; fail=1 ;;
+    esac
+  done
+  echo "imports: $(echo $imports)"
+else
+  got=$("$nm" -D --defined-only "$lib" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort)
+fi
+if [ "$got" != "$want" ]; then
+  echo "export set differs from $table:"; diff <(echo "$want") <(echo "$got") || true; fail=1
+fi
+if "$nm" "$lib" 2>/dev/null | grep -q '_GLOBAL__sub_I'; then
+  echo "static initialiser found:"; "$nm" "$lib" | grep '_GLOBAL__sub_I'; fail=1
+fi
+echo "exports: $(echo "$got" | wc -l) names"
+exit $fail

@@ -1,0 +1,142 @@
+// What the Linux engine adds on disk: atomic replace, writers serialised across
+// processes, permissions and symbolic links kept. Linux only: fork, kill and
+// POSIX permissions have no counterpart in the Windows calls.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform.h"
+#include "test_support.h"
+
+namespace {
+
+std::string Get(const std::string &path, const char *section, const char *key) {
+  char buf[128] = {};
+  kw::plat::profile_get_string(section, key, nullptr, buf, sizeof buf, path.c_str());
+  return buf;
+}
+
+TEST(DiskPosix, ManyProcessesWritingDistinctKeysLoseNothing) {
+  constexpr int kProcesses = 8, kKeys = 200;
+  kwtest::TempFile file(kwtest::unique_name("multiproc"));
+  kwtest::write_file(file.path(), "[shared]\r\nseed=1\r\n");
+  pid_t children[kProcesses];
+  for (int p = 0; p < kProcesses; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      for (int k = 0; k < kKeys; ++k) {
+        const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+        const std::string value = std::to_string(p * 1000 + k);
+        if (!kw::plat::profile_write_string(p % 2 ? "odd" : "even", key.c_str(), value.c_str(),
+                                            file.path().c_str()))
+          _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int p = 0; p < kProcesses; ++p)
+    for (int k = 0; k < kKeys; ++k) {
+      const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+      ASSERT_EQ(Get(file.path(), p % 2 ? "odd" : "even", key.c_str()),
+                std::to_string(p * 1000 + k))
+          << key;
+    }
+  EXPECT_EQ(Get(file.path(), "shared", "seed"), "1");
+}
+
+TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
+  kwtest::TempFile file(kwtest::unique_name("crash"));
+  std::string base;
+  for (int k = 0; k < 4000; ++k) base += "key" + std::to_string(k) + "=value" + std::to_string(k) + "\r\n";
+  const std::string tail = "[end]\r\nlast=1\r\n";
+  kwtest::write_file(file.path(), "[data]\r\n" + base + tail);
+  for (int round = 0; round < 15; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i)
+        kw::plat::profile_write_string("data", "counter", std::to_string(i).c_str(),
+                                       file.path().c_str());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string now = kwtest::read_file(file.path());
+    ASSERT_GE(now.size(), tail.size());
+    ASSERT_EQ(now.compare(now.size() - tail.size(), tail.size(), tail), 0) << "truncated file";
+    ASSERT_EQ(now.find("[data]\r\n" + base), 0u) << "mixed file";
+  }
+  EXPECT_EQ(Get(file.path(), "data", "key3999"), "value3999");
+}
+
+TEST(DiskPosix, PermissionBitsKept) {
+  kwtest::TempFile file(kwtest::unique_name("mode"));
+  kwtest::write_file(file.path(), "[a]\r\nk=1\r\n");
+  ASSERT_EQ(chmod(file.path().c_str(), 0640), 0);
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", file.path().c_str()));
+  struct stat st {};
+  ASSERT_EQ(stat(file.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(DiskPosix, WritesThroughSymbolicLink) {
+  kwtest::TempFile target(kwtest::unique_name("target"));
+  kwtest::TempFile link(kwtest::unique_name("link"));
+  kwtest::write_file(target.path(), "[a]\r\nk=1\r\n");
+  ASSERT_EQ(symlink(target.path().c_str(), link.path().c_str()), 0);
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", link.path().c_str()));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(kwtest::read_file(target.path()), "[a]\r\nk=2\r\n");
+}
+
+TEST(DiskPosix, ReadOnlyFolderRefusesWrite) {
+  const std::string dir = kwtest::beside_exe(kwtest::unique_name("rodir", ""));
+  ASSERT_EQ(mkdir(dir.c_str(), 0555), 0);
+  const std::string path = dir + "/x.ini";
+  // Root writes through any permission, so the write is tried as nobody.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(kw::plat::profile_write_string("a", "k", "v", path.c_str()) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail";
+  EXPECT_FALSE(kwtest::file_exists(path));
+  rmdir(dir.c_str());
+}
+
+TEST(DiskPosix, ReaderSeesWholeFiles) {
+  kwtest::TempFile file(kwtest::unique_name("reader"));
+  std::string body;
+  for (int k = 0; k < 2000; ++k) body += "k" + std::to_string(k) + "=v\r\n";
+  kwtest::write_file(file.path(), "[a]\r\n" + body + "[z]\r\nend=1\r\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0;; ++i)
+      kw::plat::profile_write_string("a", "n", std::to_string(i).c_str(), file.path().c_str());
+  }
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(Get(file.path(), "z", "end"), "1");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// One table of profile-file cases, run through the platform interface: against
+// our INI engine natively, and against the real Windows calls under Wine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform.h"
+#include "test_support.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+enum class Call { String, Int, Names, Lines, Write };
+
+struct Row {
+  const char *name;
+  std::optional<std::string> before;  // nullopt: no file
+  Call call;
+  const char *section;
+  const char *key;
+  const char *value;  // Write: the value (null deletes); Int: unused
+  std::uint32_t size; // buffer size of the reads
+  std::string expect_buf;  // reads: bytes up to and including the final NUL(s)
+  long long expect_result;
+  std::optional<std::string> after;  // nullopt: the file is left as it was (or absent)
+  const char *wine_exempt;           // why Wine's profile code differs, or null
+};
+
+constexpr const char *kWineTidies =
+    "Wine rewrites the whole file tidied (blank lines dropped, spaces around '=' removed)";
+
+const Row kRows[] = {
+    // ---- reading: lines, breaks and white space
+    {"crlf", "[App]\r\nkey=value\r\n", Call::String, "App", "key", nullptr, 100, "value\0"s, 5},
+    {"lf_only", "[a]\nk=v\n", Call::String, "a", "k", nullptr, 100, "v\0"s, 1},
+    {"cr_only", "[a]\rk=v\r", Call::String, "a", "k", nullptr, 100, "v\0"s, 1},
+    {"blank_lines", "\r\n\r\n[a]\r\n\r\n\r\nk=v\r\n", Call::String, "a", "k", nullptr, 100, "v\0"s, 1},
+    {"trimmed", "  [ a ]  \r\n \t k  =   v v \t \r\n", Call::String, "a", "k", nullptr, 100, "v v\0"s, 3},
+    {"header_junk", "[a] junk\r\nk=1\r\n", Call::String, "a", "k", nullptr, 100, "1\0"s, 1},
+    {"open_bracket_is_a_line", "[a]\r\n[b\r\nk=1\r\n", Call::String, "a", "k", nullptr, 100, "1\0"s, 1},
+    {"comment_is_no_entry", "[a]\r\n;k=1\r\nk=2\r\n", Call::String, "a", "k", nullptr, 100, "2\0"s, 1},
+    {"split_at_first_equals", "[a]\r\nk = a=b\r\n", Call::String, "a", "k", nullptr, 100, "a=b\0"s, 3},
+    {"empty_value", "[a]\r\nk=\r\n", Call::String, "a", "k", nullptr, 100, "\0"s, 0},
+    {"bare_line_reads_default", "[a]\r\nflag\r\n", Call::String, "a", "flag", nullptr, 100, "\0"s, 0},
+    {"case_insensitive", "[App]\r\nKey=v\r\n", Call::String, "aPP", "KEY", nullptr, 100, "v\0"s, 1},
+    {"asked_names_trimmed", "[a]\r\nk=v\r\n", Call::String, " a ", " k ", nullptr, 100, "v\0"s, 1},
+    {"first_section_wins", "[a]\r\nk=1\r\n[A]\r\nk=2\r\nj=3\r\n", Call::String, "a", "j", nullptr, 100, "\0"s, 0},
+    {"first_key_wins", "[a]\r\nk=1\r\nk=2\r\n", Call::String, "a", "k", nullptr, 100, "1\0"s, 1},
+    {"double_quotes_removed", "[a]\r\nk=\"val2\"\r\n", Call::String, "a", "k", nullptr, 100, "val2\0"s, 4},
+    {"single_quotes_removed", "[a]\r\nk='x'\r\n", Call::String, "a", "k", nullptr, 100, "x\0"s, 1},
+    {"unequal_quotes_kept", "[a]\r\nk=\"x'\r\n", Call::String, "a", "k", nullptr, 100, "\"x'\0"s, 3},
+    {"cut_to_size", "[a]\r\nk=abcdefgh\r\n", Call::String, "a", "k", nullptr, 5, "abcd\0"s, 4},
+    {"missing_key", "[a]\r\nk=1\r\n", Call::String, "a", "zz", nullptr, 100, "\0"s, 0},
+    {"missing_section", "[a]\r\nk=1\r\n", Call::String, "b", "k", nullptr, 100, "\0"s, 0},
+    {"missing_file", std::nullopt, Call::String, "a", "k", nullptr, 100, "\0"s, 0},
+    {"utf8_mark_skipped", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Call::String, "a", "k", nullptr, 100, "1\0"s, 1},
+    // ---- integer read
+    {"int_negative", "[a]\r\nk=-1\r\n", Call::Int, "a", "k", nullptr, 0, "", -1},
+    {"int_wraps", "[a]\r\nk=4294967297\r\n", Call::Int, "a", "k", nullptr, 0, "", 1},
+    {"int_stops_at_letter", "[a]\r\nk=42A9\r\n", Call::Int, "a", "k", nullptr, 0, "", 42},
+    {"int_hex", "[a]\r\nk=0x1F\r\n", Call::Int, "a", "k", nullptr, 0, "", 31},
+    {"int_no_digits", "[a]\r\nk=abc\r\n", Call::Int, "a", "k", nullptr, 0, "", 0},
+    {"int_empty_gives_default", "[a]\r\nk=\r\n", Call::Int, "a", "k", nullptr, 0, "", 7},
+    {"int_missing_gives_default", "[a]\r\n", Call::Int, "a", "k", nullptr, 0, "", 7},
+    // ---- lists
+    {"names_in_order", "k=0\r\n[b]\r\n[a]\r\n;[c]\r\n[A]\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "b\0a\0A\0\0"s, 6},
+    {"names_cut", "[aaaa]\r\n[bbbb]\r\n", Call::Names, nullptr, nullptr, nullptr, 8, "aaaa\0b\0\0"s, 6},
+    {"names_missing_file", std::nullopt, Call::Names, nullptr, nullptr, nullptr, 100, "\0"s, 0},
+    {"names_no_sections", "k=1\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "\0"s, 0},
+    {"lines_of_section", "[a]\r\nk=1\r\n;c\r\nflag\r\nq=\"v\"\r\n[b]\r\nj=2\r\n", Call::Lines, "A", nullptr, nullptr, 100, "k=1\0flag\0q=\"v\"\0\0"s, 15},
+    {"lines_cut", "[a]\r\nk=1\r\nj=2\r\n", Call::Lines, "a", nullptr, nullptr, 6, "k=1\0\0\0"s, 4},
+    {"lines_missing_section", "[a]\r\nk=1\r\n", Call::Lines, "b", nullptr, nullptr, 100, "\0"s, 0},
+    // ---- writing
+    {"new_file", std::nullopt, Call::Write, "App", "key", "string", 0, "", 1, "[App]\r\nkey=string\r\n"s},
+    {"set_keeps_key_spelling", "[a]\r\nK=old\r\nx=1\r\n", Call::Write, "a", "k", "new", 0, "", 1, "[a]\r\nK=new\r\nx=1\r\n"s},
+    {"same_value_not_rewritten", "[a]\r\nk = v\r\n\r\n", Call::Write, "a", "k", "v", 0, "", 1, std::nullopt, kWineTidies},
+    {"new_key_after_last_line", "[a]\r\nk=1\r\n\r\n[b]\r\nj=2\r\n", Call::Write, "a", "n", "3", 0, "", 1, "[a]\r\nk=1\r\nn=3\r\n\r\n[b]\r\nj=2\r\n"s, kWineTidies},
+    {"untouched_lines_kept", "[a]\nk = 1\n; note\n", Call::Write, "a", "j", "2", 0, "", 1, "[a]\nk = 1\n; note\nj=2\r\n"s, kWineTidies},
+    {"new_section_at_end", "[a]\r\nk=1", Call::Write, "b", "j", "2", 0, "", 1, "[a]\r\nk=1\r\n[b]\r\nj=2\r\n"s},
+    {"delete_key", "[a]\r\nk=1\r\nj=2\r\n", Call::Write, "a", "k", nullptr, 0, "", 1, "[a]\r\nj=2\r\n"s},
+    {"delete_section", "[a]\r\nk=1\r\n[b]\r\nj=2\r\n", Call::Write, "a", nullptr, nullptr, 0, "", 1, "[b]\r\nj=2\r\n"s},
+    {"utf8_mark_kept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Call::Write, "a", "k", "2", 0, "", 1, "\xEF\xBB\xBF[a]\r\nk=2\r\n"s},
+};
+
+class ProfileFormat : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ProfileFormat, Row) {
+  const Row &row = GetParam();
+  if (row.wine_exempt && kwtest::on_windows()) GTEST_SKIP() << row.wine_exempt;
+  kwtest::TempFile file(kwtest::unique_name(std::string("fmt_") + row.name));
+  if (row.before) kwtest::write_file(file.path(), *row.before);
+  const char *path = file.path().c_str();
+  char buf[256];
+  std::memset(buf, 0x5A, sizeof buf);
+  long long result = 0;
+  switch (row.call) {
+    case Call::String:
+      result = kw::plat::profile_get_string(row.section, row.key, nullptr, buf, row.size, path);
+      break;
+    case Call::Int:
+      result = kw::plat::profile_get_int(row.section, row.key, 7, path);
+      break;
+    case Call::Names:
+      result = kw::plat::profile_get_section_names(buf, row.size, path);
+      break;
+    case Call::Lines:
+      result = kw::plat::profile_get_section(row.section, buf, row.size, path);
+      break;
+    case Call::Write:
+      result = kw::plat::profile_write_string(row.section, row.key, row.value, path) ? 1 : 0;
+      break;
+  }
+  EXPECT_EQ(result, row.expect_result);
+  if (!row.expect_buf.empty()) {
+    EXPECT_EQ(std::string(buf, row.expect_buf.size()), row.expect_buf);
+    if (row.size > 0) EXPECT_TRUE(std::all_of(buf + row.size, buf + sizeof buf, [](char c) { return c == 0x5A; }))
+        << "written past the buffer";
+  }
+  if (row.call == Call::Write) {
+    const std::string expected = row.after ? *row.after : row.before.value_or("");
+    EXPECT_EQ(kwtest::read_file(file.path()), expected);
+  } else {
+    EXPECT_EQ(kwtest::read_file(file.path()), row.before.value_or("")) << "a read changed the file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileFormat, ::testing::ValuesIn(kRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProfileFormatWrite, DeleteFromMissingFileCreatesNothing) {
+  kwtest::TempFile file(kwtest::unique_name("fmt_delete_missing"));
+  kw::plat::profile_write_string("a", "k", nullptr, file.path().c_str());
+  kw::plat::profile_write_string("a", nullptr, nullptr, file.path().c_str());
+  EXPECT_FALSE(kwtest::file_exists(file.path()));
+}
+
+TEST(ProfileFormatWrite, MissingFolderOrEmptyNameFails) {
+  const std::string path = kwtest::beside_exe(kwtest::unique_name("no_such_dir", "")) +
+                           kw::plat::path_separator() + "x.ini";
+  EXPECT_FALSE(kw::plat::profile_write_string("a", "k", "v", path.c_str()));
+  EXPECT_FALSE(kwtest::file_exists(path));
+  EXPECT_FALSE(kw::plat::profile_write_string("a", "k", "v", ""));
+}
+
+TEST(ProfileFormatWrite, WrittenValueReadsBack) {
+  kwtest::TempFile file(kwtest::unique_name("fmt_roundtrip"));
+  const char *path = file.path().c_str();
+  ASSERT_TRUE(kw::plat::profile_write_string("Sec", "alpha", "1", path));
+  ASSERT_TRUE(kw::plat::profile_write_string("Sec", "beta", "two words", path));
+  ASSERT_TRUE(kw::plat::profile_write_string("Other", "alpha", "3", path));
+  char buf[64] = {};
+  kw::plat::profile_get_string("sec", "BETA", nullptr, buf, sizeof buf, path);
+  EXPECT_STREQ(buf, "two words");
+  EXPECT_EQ(kw::plat::profile_get_int("Other", "alpha", 0, path), 3);
+  EXPECT_EQ(kwtest::read_file(file.path()),
+            "[Sec]\r\nalpha=1\r\nbeta=two words\r\n[Other]\r\nalpha=3\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace kwtest {
+
+std::string exe_dir() {
+  char buf[600] = {};
+  kw::plat::executable_path(buf, sizeof buf);
+  std::string p(buf);
+  const std::size_t cut = p.find_last_of(kw::plat::path_separator());
+  return cut == std::string::npos ? std::string(".") : p.substr(0, cut);
+}
+
+std::string beside_exe(const std::string &name) {
+  std::string n = name;
+  for (char &c : n)
+    if (c == '\\') c = kw::plat::path_separator();
+  return exe_dir() + kw::plat::path_separator() + n;
+}
+
+std::string unique_name(const std::string &prefix, const std::string &ext) {
+  static std::atomic<int> counter{0};
+  std::ostringstream s;
+  s << prefix << "_" << getpid() << "_" << counter++ << ext;
+  return s.str();
+}
+
+bool file_exists(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return f.good();
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void remove_file(const std::string &path) { std::remove(path.c_str()); }
+
+namespace {
+std::mutex g_mutex;
+int g_count = 0;
+std::string g_last;
+void Catch(const char *text, const char *) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  ++g_count;
+  g_last = text;
+}
+}  // namespace
+
+MessageCatcher::MessageCatcher() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_count = 0;
+  g_last.clear();
+  kw::plat::set_message_sink(&Catch);
+}
+MessageCatcher::~MessageCatcher() { kw::plat::set_message_sink(nullptr); }
+int MessageCatcher::count() const {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_count;
+}
+std::string MessageCatcher::last() const {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_last;
+}
+
+bool on_windows() { return kw::plat::path_separator() == '\\'; }
+
+}  // namespace kwtest
