@@ -68,7 +68,8 @@ const Row kRows[] = {
     {"int_missing_gives_default", "[a]\r\n", Call::Int, "a", "k", nullptr, 0, "", 7},
     // ---- lists
     {"names_in_order", "k=0\r\n[b]\r\n[a]\r\n;[c]\r\n[A]\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "b\0a\0A\0\0"s, 6},
-    {"names_cut", "[aaaa]\r\n[bbbb]\r\n", Call::Names, nullptr, nullptr, nullptr, 8, "aaaa\0b\0\0"s, 6},
+    {"names_cut", "[aaaa]\r\n[bbbb]\r\n", Call::Names, nullptr, nullptr, nullptr, 8, "aaaa\0b\0\0"s, 6, std::nullopt,
+     "Wine ends a cut name list with one NUL where Windows writes two"},
     {"names_missing_file", std::nullopt, Call::Names, nullptr, nullptr, nullptr, 100, "\0"s, 0},
     {"names_no_sections", "k=1\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "\0"s, 0},
     {"lines_of_section", "[a]\r\nk=1\r\n;c\r\nflag\r\nq=\"v\"\r\n[b]\r\nj=2\r\n", Call::Lines, "A", nullptr, nullptr, 100, "k=1\0flag\0q=\"v\"\0\0"s, 15},
