@@ -79,3 +79,19 @@ std::string MessageCatcher::last() const {
 bool on_windows() { return kw::plat::path_separator() == '\\'; }
 
 }  // namespace kwtest
+
+#include <cstdlib>
+#include <ctime>
+
+namespace kwtest {
+void set_time_zone(const char *posix_form, const char *crt_form) {
+  if (on_windows()) {
+    static char entry[128];
+    std::snprintf(entry, sizeof entry, "TZ=%s", crt_form);
+    putenv(entry);
+  } else {
+    setenv("TZ", posix_form, 1);
+  }
+  tzset();
+}
+}  // namespace kwtest

@@ -63,3 +63,9 @@ bool on_windows();
 }  // namespace kwtest
 
 #endif
+
+namespace kwtest {
+// Sets the C library's time zone for this process: the POSIX form natively, the
+// form the Windows C runtime reads (name, hours west, daylight name) under Wine.
+void set_time_zone(const char *posix_form, const char *crt_form);
+}  // namespace kwtest

@@ -115,6 +115,7 @@ void local_time(SYSTEMTIME *out) {
 }
 
 std::int32_t timezone_offset_seconds() {
+  tzset();  // follow a TZ the host changed since the last call
   time_t now = time(nullptr);
   struct tm t;
   if (!localtime_r(&now, &t)) return 0;
@@ -122,6 +123,7 @@ std::int32_t timezone_offset_seconds() {
 }
 
 bool local_tm_from_seconds(std::int64_t seconds, struct tm *out) {
+  tzset();
   time_t t = static_cast<time_t>(seconds);
   return localtime_r(&t, out) != nullptr;
 }

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "kwendel.h"
+#include "test_support.h"
+
+namespace {
+
+SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0) {
+  SYSTEMTIME st;
+  st.wYear = static_cast<uint16_t>(y);
+  st.wMonth = static_cast<uint16_t>(mo);
+  st.wDayOfWeek = static_cast<uint16_t>(dow);
+  st.wDay = static_cast<uint16_t>(d);
+  st.wHour = static_cast<uint16_t>(h);
+  st.wMinute = static_cast<uint16_t>(mi);
+  st.wSecond = static_cast<uint16_t>(s);
+  st.wMilliseconds = static_cast<uint16_t>(ms);
+  return st;
+}
+
+struct tm Tm(int year, int mon, int mday, int hour, int min, int sec) {
+  struct tm t;
+  std::memset(&t, 0, sizeof t);
+  t.tm_year = year - 1900;
+  t.tm_mon = mon - 1;
+  t.tm_mday = mday;
+  t.tm_hour = hour;
+  t.tm_min = min;
+  t.tm_sec = sec;
+  t.tm_isdst = -1;
+  return t;
+}
+
+class LocalTime : public ::testing::Test {
+ protected:
+  void SetUp() override { kwtest::set_time_zone("UTC0", "UTC0"); }
+  void TearDown() override { kwtest::set_time_zone("UTC0", "UTC0"); }
+};
+
+TEST(SystemTimeCmp, DepthTable) {
+  const SYSTEMTIME a = St(2024, 5, 1, 10, 0, 0), b = St(2024, 5, 1, 9, 59, 59);
+  const struct { uint16_t depth; int32_t ab; } cases[] = {
+      {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {0, 1}, {6, 1}, {65535, 1}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(SystemTimeCmp(&a, &b, c.depth), c.ab) << c.depth;
+    EXPECT_EQ(SystemTimeCmp(&b, &a, c.depth), -c.ab) << c.depth;
+  }
+  const SYSTEMTIME x = St(2024, 5, 1, 10, 0, 0, 1, 1), y = St(2024, 5, 1, 10, 0, 0, 999, 6);
+  for (uint16_t depth = 0; depth < 8; ++depth) EXPECT_EQ(SystemTimeCmp(&x, &y, depth), 0);
+  const SYSTEMTIME big = St(60000, 1, 1), small = St(2000, 1, 1);
+  EXPECT_EQ(SystemTimeCmp(&big, &small, 1), 1);  // unsigned fields
+}
+
+TEST_F(LocalTime, DayAndSecondDifferences) {
+  const SYSTEMTIME mar = St(2024, 3, 1), feb = St(2024, 2, 1);
+  EXPECT_EQ(DaysDiff(&mar, &feb), 29);
+  EXPECT_EQ(DaysDiff(&feb, &mar), -29);
+  const SYSTEMTIME y24 = St(2024, 1, 1), y23 = St(2023, 1, 1);
+  EXPECT_EQ(DaysDiff(&y24, &y23), 365);
+  const SYSTEMTIME late = St(2024, 3, 1, 23, 59, 59);
+  EXPECT_EQ(DaysDiff(&late, &mar), 0);
+  const SYSTEMTIME s1 = St(2024, 1, 1, 0, 0, 1), s0 = St(2024, 1, 1, 0, 0, 0, 999);
+  EXPECT_EQ(KW_Time_DaysDiffSecond(&s1, &s0), 1);
+  const SYSTEMTIME m0 = St(2024, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(KW_Time_DaysDiffSecond(&s0, &m0), 0);
+}
+
+TEST_F(LocalTime, DaylightChangeDoesNotShowInDifferences) {
+  kwtest::set_time_zone("CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST");
+  const SYSTEMTIME winter = St(2024, 1, 15, 12), summer = St(2024, 7, 15, 12);
+  EXPECT_EQ(DaysDiff(&summer, &winter), 182);
+  EXPECT_EQ(KW_Time_DaysDiffSecond(&summer, &winter), 182 * 86400);
+}
+
+TEST_F(LocalTime, MinuteShifts) {
+  struct tm t = Tm(2024, 1, 31, 23, 30, 0);
+  KW_Time_AddMinutes(&t, 45);
+  EXPECT_EQ(t.tm_year, 124);
+  EXPECT_EQ(t.tm_mon, 1);
+  EXPECT_EQ(t.tm_mday, 1);
+  EXPECT_EQ(t.tm_hour, 0);
+  EXPECT_EQ(t.tm_min, 15);
+  EXPECT_EQ(t.tm_wday, 4);
+  EXPECT_EQ(t.tm_yday, 31);
+  struct tm back = Tm(2024, 1, 31, 23, 30, 0);
+  KW_Time_SubbMinutes(&back, 45);
+  EXPECT_EQ(back.tm_mday, 31);
+  EXPECT_EQ(back.tm_hour, 22);
+  EXPECT_EQ(back.tm_min, 45);
+  struct tm neg = Tm(2024, 1, 31, 23, 30, 0);
+  KW_Time_AddMinutes(&neg, -45);
+  EXPECT_EQ(0, std::memcmp(&neg, &back, sizeof neg));
+  struct tm day32 = Tm(2024, 1, 32, 0, 0, 0);
+  KW_Time_AddMinutes(&day32, 0);
+  EXPECT_EQ(day32.tm_mon, 1);
+  EXPECT_EQ(day32.tm_mday, 1);
+  EXPECT_EQ(day32.tm_wday, 4);
+  EXPECT_EQ(day32.tm_yday, 31);
+  struct tm huge = Tm(2024, 1, 32, 0, 0, 0);
+  KW_Time_AddMinutes(&huge, 40000000);  // beyond the 32-bit second range: normalised only
+  EXPECT_EQ(huge.tm_mon, 1);
+  EXPECT_EQ(huge.tm_mday, 1);
+}
+
+TEST_F(LocalTime, ShiftsInZoneEastOfGreenwich) {
+  kwtest::set_time_zone("CST-8", "CST-8");
+  struct tm t = Tm(2024, 12, 31, 23, 0, 0);
+  KW_Time_AddMinutes(&t, 120);
+  EXPECT_EQ(t.tm_year, 125);
+  EXPECT_EQ(t.tm_mon, 0);
+  EXPECT_EQ(t.tm_mday, 1);
+  EXPECT_EQ(t.tm_hour, 1);
+  EXPECT_EQ(t.tm_wday, 3);
+}
+
+}  // namespace
