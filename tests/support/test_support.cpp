@@ -85,13 +85,9 @@ bool on_windows() { return kw::plat::path_separator() == '\\'; }
 
 namespace kwtest {
 void set_time_zone(const char *posix_form, const char *crt_form) {
-  if (on_windows()) {
-    static char entry[128];
-    std::snprintf(entry, sizeof entry, "TZ=%s", crt_form);
-    putenv(entry);
-  } else {
-    setenv("TZ", posix_form, 1);
-  }
+  static char entry[128];  // putenv keeps the pointer
+  std::snprintf(entry, sizeof entry, "TZ=%s", on_windows() ? crt_form : posix_form);
+  putenv(entry);
   tzset();
 }
 }  // namespace kwtest
