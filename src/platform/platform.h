@@ -56,12 +56,16 @@ void set_message_sink(MessageSink sink);
 void set_executable_path_override(const char *path);
 // Makes perf_frequency report no counter, so the sleep fallback can be tested.
 void set_counter_disabled(bool disabled);
+// Receives the length of every sleep_ms in place of sleeping; null sleeps again.
+using SleepHook = void (*)(std::uint32_t ms);
+void set_sleep_hook(SleepHook hook);
 
 namespace seams {
 // Read by the backends.
 MessageSink message_sink();
 const char *executable_path_override();
 bool counter_disabled();
+SleepHook sleep_hook();
 }  // namespace seams
 
 }  // namespace kw::plat

@@ -153,10 +153,17 @@ void perf_counter(std::int64_t *ticks) {
   *ticks = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-void sleep_ms(std::uint32_t ms) {
+namespace {
+void pause_ms(std::uint32_t ms) {
   struct timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+}  // namespace
+
+void sleep_ms(std::uint32_t ms) {
+  if (SleepHook hook = seams::sleep_hook()) return hook(ms);
+  pause_ms(ms);
 }
 
 namespace {
@@ -202,7 +209,7 @@ bool hand_to_tool(char *const argv[], const char *text) {
       waitpid(pid, &status, 0);
       return false;
     }
-    sleep_ms(10);
+    pause_ms(10);
   }
   return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

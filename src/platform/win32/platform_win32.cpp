@@ -102,7 +102,10 @@ void perf_counter(std::int64_t *ticks) {
   *ticks = c.QuadPart;
 }
 
-void sleep_ms(std::uint32_t ms) { Sleep(ms); }
+void sleep_ms(std::uint32_t ms) {
+  if (SleepHook hook = seams::sleep_hook()) return hook(ms);
+  Sleep(ms);
+}
 
 std::int32_t clipboard_set_text(const char *text) {
   if (!OpenClipboard(nullptr)) return 0;
