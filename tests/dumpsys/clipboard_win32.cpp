@@ -51,10 +51,15 @@ TEST(Clipboard, HeldOpenElsewhereGivesZero) {
 
 TEST(Clipboard, HoldOpenHelper) {
   if (!std::getenv("KW_HOLD_CLIPBOARD")) GTEST_SKIP() << "helper of HeldOpenElsewhereGivesZero";
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  // A window of its own, as another program's clipboard owner would have.
+  HWND owner = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(OpenClipboard(owner));
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, "KwendelClipboardHeld");
   SetEvent(ready);
   Sleep(1500);
   CloseClipboard();
+  DestroyWindow(owner);
 }
 }  // namespace
