@@ -59,7 +59,7 @@ std::uint32_t put_list(const std::string &list, char *buf, std::uint32_t size) {
 std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
   if (size == 0) return 0;
   std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
-  std::memcpy(buf, v.data(), n);
+  if (n) std::memcpy(buf, v.data(), n);
   buf[n] = '\0';
   return static_cast<std::uint32_t>(n);
 }

@@ -1,0 +1,42 @@
+# Debian packages the builds and tests need; sourced by the other scripts.
+KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev"
+KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 wine wine32:i386"
+KW_DESKTOP_PACKAGES="xvfb xauth xclip"
+KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev"
+
+kw_windows_packages() { echo "$KW_WINDOWS_PACKAGES"; }
+
+kw_have_windows_tools() {
+  command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null
+}
+
+kw_missing() {  # prints the packages of $@ that are not installed
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+kw_install_deps() {  # test | bench | demo
+  local want="$KW_NATIVE_PACKAGES $KW_DESKTOP_PACKAGES"
+  case "$1" in
+    bench) want="$KW_NATIVE_PACKAGES $KW_BENCH_PACKAGES" ;;
+    *) want="$want $KW_WINDOWS_PACKAGES" ;;
+  esac
+  # shellcheck disable=SC2086
+  local missing
+  missing=$(kw_missing $want | tr '\n' ' ')
+  [ -z "${missing// /}" ] && return 0
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing: $missing"
+    case "$missing" in *:i386*) dpkg --add-architecture i386 ;; esac
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null ||
+      echo "apt-get could not install: $missing"
+  else
+    echo "missing packages: $missing"
+    echo "install them with: sudo dpkg --add-architecture i386 && sudo apt-get update &&" \
+         "sudo apt-get install --no-install-recommends $missing"
+    echo "(without the Windows packages only the native tests run)"
+  fi
+}

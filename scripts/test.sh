@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the Windows DLL under Wine. Installs what it needs when run as root with apt.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=scripts/deps.sh
+. scripts/deps.sh
+kw_install_deps test
+
+status=0
+summary=()
+run() {  # name, build dir, cmake args...
+  local name=$1 dir=$2
+  shift 2
+  echo "=== $name"
+  if cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 &&
+     cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1; then
+    if (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900); then
+      summary+=("PASS  $name")
+    else
+      summary+=("FAIL  $name (tests)"); status=1
+    fi
+  else
+    tail -40 "$dir.build.log" "$dir.configure.log" 2>/dev/null
+    summary+=("FAIL  $name (build)"); status=1
+  fi
+}
+
+mkdir -p build-test
+run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run "native ASan+UBSan" build-test/sanitize -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_SANITIZE=ON
+if kw_have_windows_tools; then
+  export KW_WINEPREFIX="$root/build-test/wineprefix"
+  run "Windows DLL under Wine" build-test/win32 -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+  # The stdcall form builds and exports the same undecorated names.
+  echo "=== Windows DLL, stdcall"
+  if cmake -S "$root" -B build-test/win32-stdcall -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
+       -DKWENDEL_STDCALL=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null &&
+     cmake --build build-test/win32-stdcall -j"$jobs" >/dev/null &&
+     scripts/check-binary.sh build-test/win32-stdcall/Kwendel.dll exports/kwendel.exports \
+       i686-w64-mingw32-objdump i686-w64-mingw32-nm; then
+    summary+=("PASS  Windows DLL, stdcall (exports)")
+  else
+    summary+=("FAIL  Windows DLL, stdcall"); status=1
+  fi
+else
+  summary+=("SKIP  Windows DLL under Wine: install $(kw_windows_packages)")
+  status=1
+fi
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+exit $status
