@@ -21,6 +21,7 @@ kw_install_deps() {  # test | bench | demo
   local want="$KW_NATIVE_PACKAGES $KW_DESKTOP_PACKAGES"
   case "$1" in
     bench) want="$KW_NATIVE_PACKAGES $KW_BENCH_PACKAGES" ;;
+    test) want="$want $KW_BENCH_PACKAGES $KW_WINDOWS_PACKAGES" ;;
     *) want="$want $KW_WINDOWS_PACKAGES" ;;
   esac
   # shellcheck disable=SC2086

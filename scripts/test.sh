@@ -29,7 +29,8 @@ run() {  # name, build dir, cmake args...
 }
 
 mkdir -p build-test
-run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The native build also compiles the benchmarks, so they keep building; it does not run them.
+run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWENDEL_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run "native ASan+UBSan" build-test/sanitize -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_SANITIZE=ON
 if kw_have_windows_tools; then

@@ -35,19 +35,26 @@ struct Civil {
   std::uint16_t year, month, day, hour, minute, second;
 };
 
+// Days since 0000-03-01 to a civil date by Neri and Schneider's Euclidean
+// affine functions: multiplications and shifts in place of most divisions.
+// Exact for every day number a count can give (they stay below 2^30).
 Civil CivilFromCount(std::uint32_t count) {
-  std::int64_t z = kEpochDays + count / kSecondsPerDay;  // days since 0000-03-01
-  std::uint32_t rest = count % kSecondsPerDay;
-  const std::int64_t era = z / 146097;  // z is positive here
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-  return Civil{static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(m),
-               static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(rest / 3600),
+  const std::uint32_t z = static_cast<std::uint32_t>(kEpochDays) + count / kSecondsPerDay;
+  const std::uint32_t rest = count % kSecondsPerDay;
+  const std::uint32_t n1 = 4 * z + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t n2 = (n1 % 146097) | 3;  // 4 * (day of century) + 3
+  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+  const std::uint32_t year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;
+  const std::uint32_t n3 = 2141 * day_of_year + 197913;
+  const std::uint32_t month = n3 >> 16;  // 3 .. 14, March first
+  const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  const bool january_or_february = day_of_year >= 306;
+  const std::uint32_t year = 100 * century + year_of_century + january_or_february;
+  return Civil{static_cast<std::uint16_t>(year),
+               static_cast<std::uint16_t>(january_or_february ? month - 12 : month),
+               static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(rest / 3600),
                static_cast<std::uint16_t>(rest % 3600 / 60),
                static_cast<std::uint16_t>(rest % 60)};
 }

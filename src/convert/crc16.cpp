@@ -1,4 +1,5 @@
-// CRC-16/X-25 (reflected 0x1021): the bit loop and slicing-by-16.
+// CRC-16/X-25 (reflected 0x1021): the bit loop and slicing-by-16; the
+// carry-less engine is in crc16_clmul.cpp.
 #include "crc16.h"
 
 namespace kw::crc {
@@ -56,6 +57,7 @@ std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::s
 }
 
 std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n) {
+  if (n >= 64 && clmul_available()) return update_clmul(crc, data, n);
   return update_slice16(crc, data, n);
 }
 

@@ -12,6 +12,9 @@ constexpr std::uint16_t kPolyReflected = 0x8408;
 std::uint16_t update_bitwise(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
 // Sixteen table lookups per 16 bytes.
 std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+// Carry-less multiply folding; only where clmul_available() says so.
+std::uint16_t update_clmul(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+bool clmul_available();
 // The fastest engine this processor has.
 std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
 

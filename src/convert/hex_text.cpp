@@ -1,13 +1,72 @@
 // Bytes to hex text and back, the grouped decimal text, and the byte search.
 #include "hex_text.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <emmintrin.h>
+#define KW_HEX_SSE2 1
+#endif
 
 #include "kwendel.h"
 #include "result_buffer.h"
 
 namespace kw {
+
+#ifdef KW_HEX_SSE2
+namespace {
+
+std::atomic<int> g_sse2_state{0};  // 0 unknown, 1 present, 2 absent
+
+bool Sse2Available() {
+#ifdef __x86_64__
+  return true;
+#else
+  int state = g_sse2_state.load(std::memory_order_relaxed);
+  if (state == 0) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    state = (__get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2)) ? 1 : 2;
+    g_sse2_state.store(state, std::memory_order_relaxed);
+  }
+  return state == 1;
+#endif
+}
+
+// Sixteen bytes to 32 digits: split the nibbles, interleave high before low,
+// and add '0', plus 7 more for the nibbles above 9.
+__attribute__((target("sse2"))) std::size_t EncodeSse2(const std::uint8_t *data, std::size_t n,
+                                                       char *out) {
+  const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9);
+  const __m128i zero_char = _mm_set1_epi8('0'), letter_gap = _mm_set1_epi8('A' - '0' - 10);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), mask);
+    const __m128i lo = _mm_and_si128(v, mask);
+    __m128i first = _mm_unpacklo_epi8(hi, lo), second = _mm_unpackhi_epi8(hi, lo);
+    first = _mm_add_epi8(_mm_add_epi8(first, zero_char),
+                         _mm_and_si128(_mm_cmpgt_epi8(first, nine), letter_gap));
+    second = _mm_add_epi8(_mm_add_epi8(second, zero_char),
+                          _mm_and_si128(_mm_cmpgt_epi8(second, nine), letter_gap));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * i), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * i + 16), second);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
+void hex_encode_fast(const std::uint8_t *data, std::size_t n, char *out) {
+  std::size_t done = 0;
+#ifdef KW_HEX_SSE2
+  if (n >= 16 && Sse2Available()) done = EncodeSse2(data, n, out);
+#endif
+  hex_encode(data + done, n - done, out + 2 * done);
+}
 
 void hex_decode(const char *text, std::size_t groups, std::uint8_t *out) {
   for (std::size_t i = 0; i < groups; ++i) {
@@ -37,12 +96,12 @@ int32_t KWAPI FindChar(const uint8_t *data, uint8_t c, int32_t count) {
 }
 
 void KWAPI Hex2Char(const uint8_t *data, char *out, int32_t count) {
-  kw::hex_encode(data, HexByteCount(count), out);
+  kw::hex_encode_fast(data, HexByteCount(count), out);
 }
 
 char *KWAPI Hex2Char_ret(const uint8_t *data, char *out, int32_t count) {
   const std::size_t n = HexByteCount(count);
-  kw::hex_encode(data, n, kw::g_result_buffer);
+  kw::hex_encode_fast(data, n, kw::g_result_buffer);
   if (out) std::memcpy(out, kw::g_result_buffer, 2 * n + 1);
   return kw::g_result_buffer;
 }

@@ -53,6 +53,9 @@ inline void hex_encode(const std::uint8_t *data, std::size_t n, char *out) {
   out[2 * n] = '\0';
 }
 
+// The same, sixteen bytes at a time where the processor allows.
+void hex_encode_fast(const std::uint8_t *data, std::size_t n, char *out);
+
 // Reads n groups (2n characters) into n bytes.
 void hex_decode(const char *text, std::size_t groups, std::uint8_t *out);
 

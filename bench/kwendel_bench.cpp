@@ -1,0 +1,227 @@
+// Kwendel against its peers, each pair measured side by side in one run.
+// Names are "<what>/<who>"; scripts/bench.sh turns them into a table of ratios.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <boost/algorithm/hex.hpp>
+#include <boost/crc.hpp>
+
+#include "kwendel.h"
+
+namespace {
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n) {
+  std::mt19937 rng(1);
+  std::vector<std::uint8_t> v(n);
+  for (auto &b : v) b = static_cast<std::uint8_t>(rng());
+  return v;
+}
+
+constexpr std::size_t kMiB = 1 << 20, kBlock = 32767;
+
+// ---- CRC-16/X-25 --------------------------------------------------------------
+
+std::uint16_t CrcBitLoop(const std::uint8_t *p, std::size_t n) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+  }
+  return static_cast<std::uint16_t>(~crc);
+}
+
+void Crc_Kwendel(benchmark::State &state) {
+  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KW_CRC16_Get8(data.data(), static_cast<int32_t>(data.size())));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void Crc_BitLoop(benchmark::State &state) {
+  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(CrcBitLoop(data.data(), data.size()));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void Crc_Boost(benchmark::State &state) {
+  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    boost::crc_optimal<16, 0x1021, 0xFFFF, 0xFFFF, true, true> crc;
+    crc.process_bytes(data.data(), data.size());
+    benchmark::DoNotOptimize(crc.checksum());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Crc_Kwendel)->Arg(kMiB)->Arg(kBlock);
+BENCHMARK(Crc_BitLoop)->Arg(kMiB)->Arg(kBlock);
+BENCHMARK(Crc_Boost)->Arg(kMiB)->Arg(kBlock);
+
+// ---- hex text ------------------------------------------------------------------
+// Hex2Char converts at most 32,767 bytes a call, so 1 MiB is 33 calls.
+
+void HexEncode_Kwendel(benchmark::State &state) {
+  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  std::vector<char> out(2 * data.size() + 1);
+  for (auto _ : state) {
+    for (std::size_t off = 0; off < data.size(); off += kBlock) {
+      const std::size_t n = std::min(kBlock, data.size() - off);
+      Hex2Char(data.data() + off, out.data() + 2 * off, static_cast<int32_t>(n));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void HexEncode_Sprintf(benchmark::State &state) {
+  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  std::vector<char> out(2 * data.size() + 1);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < data.size(); ++i) std::sprintf(&out[2 * i], "%02X", data[i]);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void HexEncode_Boost(benchmark::State &state) {
+  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  std::vector<char> out(2 * data.size() + 1);
+  for (auto _ : state) {
+    boost::algorithm::hex(data.begin(), data.end(), out.begin());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HexEncode_Kwendel)->Arg(kMiB)->Arg(kBlock);
+BENCHMARK(HexEncode_Sprintf)->Arg(kMiB)->Arg(kBlock);
+BENCHMARK(HexEncode_Boost)->Arg(kMiB)->Arg(kBlock);
+
+std::string HexOf(const std::vector<std::uint8_t> &data) {
+  std::string text;
+  boost::algorithm::hex(data.begin(), data.end(), std::back_inserter(text));
+  return text;
+}
+
+void HexDecode_Kwendel(benchmark::State &state) {
+  const std::string text = HexOf(RandomBytes(static_cast<std::size_t>(state.range(0))));
+  std::vector<std::uint8_t> out(text.size() / 2);
+  constexpr std::size_t kChars = 32766;  // the signed 16-bit count of one call
+  for (auto _ : state) {
+    for (std::size_t off = 0; off < text.size(); off += kChars) {
+      const std::size_t n = std::min(kChars, text.size() - off);
+      Str2Hex(text.data() + off, out.data() + off / 2, static_cast<int16_t>(n));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void HexDecode_Boost(benchmark::State &state) {
+  const std::string text = HexOf(RandomBytes(static_cast<std::size_t>(state.range(0))));
+  std::vector<std::uint8_t> out(text.size() / 2);
+  for (auto _ : state) {
+    boost::algorithm::unhex(text.begin(), text.end(), out.begin());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HexDecode_Kwendel)->Arg(kMiB)->Arg(kBlock);
+BENCHMARK(HexDecode_Boost)->Arg(kMiB)->Arg(kBlock);
+
+// ---- UTC second count ------------------------------------------------------------
+
+std::vector<std::uint32_t> RandomCounts() {
+  std::mt19937 rng(2);
+  std::vector<std::uint32_t> v(4096);
+  for (auto &c : v) c = rng();
+  return v;
+}
+constexpr std::int64_t k2020 = 1577836800;  // 2020-01-01 00:00:00 UTC in Unix seconds
+
+void CountToRecord_Kwendel(benchmark::State &state) {
+  const auto counts = RandomCounts();
+  std::size_t i = 0;
+  SYSTEMTIME st;
+  for (auto _ : state) {
+    KW_utc_Second2Systemtime(&st, counts[i++ & 4095]);
+    benchmark::DoNotOptimize(st);
+  }
+}
+void CountToRecord_GmtimeR(benchmark::State &state) {
+  const auto counts = RandomCounts();
+  std::size_t i = 0;
+  struct tm t;
+  for (auto _ : state) {
+    const time_t s = static_cast<time_t>(k2020 + counts[i++ & 4095]);
+    gmtime_r(&s, &t);
+    benchmark::DoNotOptimize(t);
+  }
+}
+void RecordToCount_Kwendel(benchmark::State &state) {
+  const auto counts = RandomCounts();
+  std::vector<SYSTEMTIME> records(counts.size());
+  for (std::size_t k = 0; k < counts.size(); ++k) KW_utc_Second2Systemtime(&records[k], counts[k]);
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(KW_utc_Systemtime2Second(records[i++ & 4095]));
+}
+void RecordToCount_Timegm(benchmark::State &state) {
+  const auto counts = RandomCounts();
+  std::vector<struct tm> records(counts.size());
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const time_t s = static_cast<time_t>(k2020 + counts[k]);
+    gmtime_r(&s, &records[k]);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    struct tm t = records[i++ & 4095];
+    benchmark::DoNotOptimize(timegm(&t));
+  }
+}
+BENCHMARK(CountToRecord_Kwendel);
+BENCHMARK(CountToRecord_GmtimeR);
+BENCHMARK(RecordToCount_Kwendel);
+BENCHMARK(RecordToCount_Timegm);
+
+// ---- delay precision --------------------------------------------------------------
+// Reported as counters: overshoot past the asked delay, median and 99th percentile.
+
+double NowUs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+template <typename Wait>
+void Overshoot(benchmark::State &state, Wait wait) {
+  const double ms = static_cast<double>(state.range(0)) / 1000.0;  // argument in microseconds
+  const int calls = ms >= 10 ? 100 : 400;
+  std::vector<double> over;
+  for (auto _ : state) {
+    over.clear();
+    for (int c = 0; c < calls; ++c) {
+      const double start = NowUs();
+      wait(ms);
+      over.push_back(NowUs() - start - ms * 1000.0);
+    }
+  }
+  std::sort(over.begin(), over.end());
+  state.counters["median_us"] = over[over.size() / 2];
+  state.counters["p99_us"] = over[over.size() * 99 / 100];
+}
+void Delay_Kwendel(benchmark::State &state) {
+  Overshoot(state, [](double ms) { KW_AccurateDelayMs(ms); });
+}
+void Delay_Nanosleep(benchmark::State &state) {
+  Overshoot(state, [](double ms) {
+    struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
+    nanosleep(&ts, nullptr);
+  });
+}
+BENCHMARK(Delay_Kwendel)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Nanosleep)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode, runs them once, and prints one table:
+# every Kwendel figure beside its peers', with the peer's time over ours.
+# Extra arguments go to the benchmark program (e.g. --benchmark_filter=Crc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+kw_install_deps bench
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
+cmake --build build/bench -j"$jobs" --target kwendel_bench >/dev/null
+csv=build/bench/results.csv
+build/bench/bench/kwendel_bench --benchmark_format=csv "$@" 2>/dev/null >"$csv"
+awk -F, '
+  function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
+  NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+  {
+    name = $1; gsub(/"/, "", name)
+    split(name, parts, "/"); head = parts[1]; arg = (2 in parts) ? parts[2] : ""
+    sub(/\/iterations:.*/, "", arg)
+    group = head; who = head; sub(/_.*/, "", group); sub(/^[^_]*_/, "", who)
+    key = group (arg == "" ? "" : "/" arg)
+    if (!(key in seen)) { order[++n] = key; seen[key] = 1 }
+    t[key, who] = ns($col["real_time"], $col["time_unit"])
+    if ("median_us" in col && $col["median_us"] != "") { med[key, who] = $col["median_us"]; p99[key, who] = $col["p99_us"] }
+    whos[key] = whos[key] " " who
+  }
+  END {
+    printf "%-24s %-12s %14s %12s\n", "benchmark", "who", "time", "peer/ours"
+    for (k = 1; k <= n; k++) {
+      key = order[k]; m = split(whos[key], list, " ")
+      for (j = 1; j <= m; j++) {
+        who = list[j]
+        if ((key, who) in med) {
+          printf "%-24s %-12s %9.3f us med %9.3f us p99\n", key, who, med[key, who], p99[key, who]
+          continue
+        }
+        ratio = ((key, "Kwendel") in t && who != "Kwendel") ? sprintf("%.1fx", t[key, who] / t[key, "Kwendel"]) : ""
+        v = t[key, who]; u = "ns"
+        if (v >= 1e6) { v /= 1e6; u = "ms" } else if (v >= 1e3) { v /= 1e3; u = "us" }
+        printf "%-24s %-12s %11.2f %s %12s\n", key, who, v, u, ratio
+      }
+    }
+  }' "$csv"
