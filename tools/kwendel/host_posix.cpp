@@ -1,0 +1,70 @@
+// The host's system services on Linux.
+#include <ftw.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli.h"
+
+namespace host {
+
+void binary_stdio() {}
+bool stderr_is_terminal() { return isatty(2) == 1; }
+char separator() { return '/'; }
+
+std::string executable_dir() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<std::size_t>(n));
+  return p.substr(0, p.find_last_of('/'));
+}
+
+std::string absolute(const std::string &path) {
+  // The file may not exist yet: resolve its folder and keep the name.
+  const std::size_t cut = path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  char buf[PATH_MAX];
+  if (!realpath(dir.c_str(), buf)) return "";
+  std::string out = buf;
+  return (out == "/" ? out : out + "/") + name;
+}
+
+std::string relative_to(const std::string &base, const std::string &target) {
+  std::size_t common = 0;
+  for (std::size_t i = 0; i <= base.size() && i < target.size(); ++i) {
+    if (i == base.size() || base[i] != target[i]) {
+      if (i == base.size() && target[i] == '/') common = i;
+      break;
+    }
+    if (base[i] == '/') common = i;
+  }
+  std::string up;
+  for (std::size_t i = common; i < base.size(); ++i)
+    if (base[i] == '/' ) up += "../";
+  if (common == base.size()) up.clear();
+  return up + target.substr(common + 1);
+}
+
+std::string make_temp_dir() {
+  const char *tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kwendel-demo-XXXXXX";
+  return mkdtemp(&pattern[0]) ? pattern : "";
+}
+
+void remove_tree(const std::string &dir) {
+  nftw(dir.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); },
+       16, FTW_DEPTH | FTW_PHYS);
+}
+
+double seconds_now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+}  // namespace host
