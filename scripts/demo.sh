@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main job: builds libkwendel.so and Kwendel.dll, then shows what they export
-# and the DLL's version resource.
+# The main job: builds libkwendel.so and the kwendel program and runs
+# `kwendel demo`; then builds Kwendel.dll and shows its exports and version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -8,8 +8,10 @@ kw_install_deps demo
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF >/dev/null
 cmake --build build/native -j"$jobs" >/dev/null
-echo "libkwendel.so: $(readlink -f build/native/libkwendel.so)"
-echo "exports: $(nm -D --defined-only build/native/libkwendel.so | awk '$2=="T"' | wc -l) functions"
+build/native/kwendel demo
+echo
+echo "libkwendel.so: $(readlink -f build/native/libkwendel.so)," \
+  "$(nm -D --defined-only build/native/libkwendel.so | awk '$2=="T"' | wc -l) functions"
 if kw_have_windows_tools; then
   cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
@@ -22,7 +24,4 @@ if kw_have_windows_tools; then
   for field in FileVersion ProductVersion ProductName InternalName; do
     printf '  %-15s %s\n' "$field" "$(strings -el "$dll" | grep -A1 -x "$field" | sed -n 2p)"
   done
-  echo "exported names:"
-  i686-w64-mingw32-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    awk 'NF >= 2 && $0 !~ /Table/ {print $NF}' | xargs | fold -s -w 100 | sed 's/^/  /'
 fi
