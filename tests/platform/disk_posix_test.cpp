@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,92 @@ TEST(DiskPosix, ReaderSeesWholeFiles) {
   for (int i = 0; i < 300; ++i) ASSERT_EQ(Get(file.path(), "z", "end"), "1");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+
+// ---- the parse cache never serves a changed file ------------------------------------
+
+namespace {
+
+// Dates the file an hour back, so that the cache trusts it.
+void MakeOld(const std::string &path) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(ParseCache, InPlaceRewriteOfTheSameSizeIsSeen) {
+  kwtest::TempFile file(kwtest::unique_name("cache_inplace"));
+  kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
+  MakeOld(file.path());
+  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
+  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");  // served from memory now
+  struct stat before {};
+  stat(file.path().c_str(), &before);
+  const int fd = open(file.path().c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "v2", 2, 7), 2);
+  close(fd);
+  // Same size and the same modification time as before: only the change time differs.
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.path().c_str(), times, 0), 0);
+  EXPECT_EQ(Get(file.path(), "a", "k"), "v2");
+}
+
+TEST(ParseCache, ReplacedDeletedOrUnreadableFileIsSeen) {
+  kwtest::TempFile file(kwtest::unique_name("cache_replace"));
+  kwtest::TempFile other(kwtest::unique_name("cache_other"));
+  kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
+  MakeOld(file.path());
+  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
+  kwtest::write_file(other.path(), "[a]\r\nk=v3\r\n");
+  MakeOld(other.path());
+  ASSERT_EQ(rename(other.path().c_str(), file.path().c_str()), 0);
+  EXPECT_EQ(Get(file.path(), "a", "k"), "v3");
+  MakeOld(file.path());
+  ASSERT_EQ(Get(file.path(), "a", "k"), "v3");
+  ASSERT_EQ(unlink(file.path().c_str()), 0);
+  EXPECT_EQ(Get(file.path(), "a", "k"), "");
+}
+
+TEST(ParseCache, FileMadeUnreadableIsSeen) {
+  // As nobody, so that the permission holds even when the tests run as root.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    char dir[] = "/tmp/kwendel-cache-XXXXXX";
+    if (!mkdtemp(dir)) _exit(3);
+    const std::string path = std::string(dir) + "/x.ini";
+    kwtest::write_file(path, "[a]\r\nk=v1\r\n");
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    int status = Get(path, "a", "k") == "v1" ? 0 : 4;
+    chmod(path.c_str(), 0);
+    if (status == 0 && Get(path, "a", "k") != "") status = 5;
+    unlink(path.c_str());
+    rmdir(dir);
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ParseCache, WriteThroughTheEngineIsSeen) {
+  kwtest::TempFile file(kwtest::unique_name("cache_write"));
+  kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
+  MakeOld(file.path());
+  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v2", file.path().c_str()));
+  EXPECT_EQ(Get(file.path(), "a", "k"), "v2");
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -336,13 +339,132 @@ bool load(const char *file, Document &doc) {
   return ok;
 }
 
+// ---- parse cache ------------------------------------------------------------------
+// Recently read files stay parsed, trusted only while the file the path names
+// has the same device, inode, size and modification and change times, and
+// only once the modification time is a little in the past: file systems with
+// coarse times could otherwise hide a change made within the same tick.
+
+namespace {
+
+struct Identity {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  std::int64_t mtime_ns, ctime_ns;
+  bool operator==(const Identity &o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns &&
+           ctime_ns == o.ctime_ns;
+  }
+};
+
+std::int64_t nanoseconds(const struct timespec &t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+Identity identity_of(const struct stat &st) {
+  return Identity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+constexpr std::int64_t kSettleNs = 2100000000;  // about two seconds
+
+bool settled(const Identity &id) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t now_ns = nanoseconds(now);
+  return now_ns - id.mtime_ns > kSettleNs;
+}
+
+class ParseCache {
+ public:
+  std::shared_ptr<const Document> find(const std::string &path, const Identity &id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot &s : slots_)
+      if (s.doc && s.path == path) {
+        if (s.id == id && settled(id)) {
+          s.used = ++clock_;
+          return s.doc;
+        }
+        s = Slot{};  // the file changed: forget it
+      }
+    return nullptr;
+  }
+  void store(const std::string &path, const Identity &id, std::shared_ptr<const Document> doc) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot *victim = &slots_[0];
+    for (Slot &s : slots_) {
+      if (s.doc && s.path == path) {
+        victim = &s;
+        break;
+      }
+      if (!s.doc || s.used < victim->used) victim = &s;
+    }
+    *victim = Slot{path, id, std::move(doc), ++clock_};
+  }
+  void forget(const std::string &path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot &s : slots_)
+      if (s.path == path) s = Slot{};
+  }
+
+ private:
+  struct Slot {
+    std::string path;
+    Identity id{};
+    std::shared_ptr<const Document> doc;
+    std::uint64_t used = 0;
+  };
+  static constexpr std::size_t kSlots = 4;
+  std::mutex mutex_;
+  Slot slots_[kSlots];
+  std::uint64_t clock_ = 0;
+};
+
+// Made on first use, so that nothing runs when the library is loaded.
+ParseCache &cache() {
+  static ParseCache instance;
+  return instance;
+}
+
+}  // namespace
+
+std::shared_ptr<const Document> acquire(const char *file) {
+  auto doc = std::make_shared<Document>();
+  if (!file || !*file) {
+    doc->parse();
+    return doc;
+  }
+  const std::string path(file);
+  struct stat st;
+  if (stat(file, &st) != 0) {
+    cache().forget(path);
+    doc->parse();
+    return doc;
+  }
+  const Identity named = identity_of(st);
+  if (S_ISREG(st.st_mode))
+    if (auto hit = cache().find(path, named)) return hit;
+  const int fd = open(file, O_RDONLY | O_CLOEXEC);
+  bool ok = false;
+  struct stat held;
+  if (fd >= 0) {
+    ok = fstat(fd, &held) == 0 && read_all(fd, doc->text);
+    close(fd);
+    if (!ok) doc->text.clear();
+  }
+  doc->parse();
+  if (ok && S_ISREG(held.st_mode) && identity_of(held) == named && settled(named))
+    cache().store(path, named, doc);
+  return doc;
+}
+
 std::uint32_t get_string(const char *section, const char *key, const char *dflt, char *buf,
                          std::uint32_t size, const char *file) {
   if (size == 0 || !buf) return 0;
   std::string_view found = dflt ? std::string_view(dflt) : std::string_view();
-  Document doc;  // `found` may point into it
+  const auto held = acquire(section && key ? file : nullptr);  // `found` may point into it
+  const Document &doc = *held;
   if (section && key) {
-    load(file, doc);
     std::string_view s = trimmed(section), k = trimmed(key);
     if (const Section *sec = doc.find_section(s.data(), s.size()))
       if (const Line *l = doc.find_key(*sec, k.data(), k.size()))
@@ -353,8 +475,8 @@ std::uint32_t get_string(const char *section, const char *key, const char *dflt,
 
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file) {
   if (!section || !key) return dflt;
-  Document doc;
-  load(file, doc);
+  const auto held = acquire(file);
+  const Document &doc = *held;
   std::string_view s = trimmed(section), k = trimmed(key);
   const Section *sec = doc.find_section(s.data(), s.size());
   const Line *l = sec ? doc.find_key(*sec, k.data(), k.size()) : nullptr;
@@ -364,16 +486,16 @@ std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, co
 }
 
 std::uint32_t get_section_names(char *buf, std::uint32_t size, const char *file) {
-  Document doc;
-  load(file, doc);
+  const auto held = acquire(file);
+  const Document &doc = *held;
   std::string list;
   for (const Section &s : doc.sections) list.append(doc.name_of(doc.lines[s.header])).push_back('\0');
   return put_list(list, buf, size);
 }
 
 std::uint32_t get_section(const char *section, char *buf, std::uint32_t size, const char *file) {
-  Document doc;
-  load(file, doc);
+  const auto held = acquire(file);
+  const Document &doc = *held;
   std::string list;
   std::string_view s = section ? trimmed(section) : std::string_view();
   if (const Section *sec = section ? doc.find_section(s.data(), s.size()) : nullptr) {
@@ -418,8 +540,15 @@ bool write_string(const char *section, const char *key, const char *value, const
           bool written = write_all(out, doc.text) && fchmod(out, held.st_mode & 07777) == 0 &&
                          fsync(out) == 0;
           written = close(out) == 0 && written;
-          if (written && rename(tmp.c_str(), target.c_str()) == 0) ok = true;
-          else unlink(tmp.c_str());
+          if (written && rename(tmp.c_str(), target.c_str()) == 0) {
+            ok = true;
+            // The cache holds what was written; it is trusted once its times settle.
+            struct stat now;
+            if (stat(file, &now) == 0 && static_cast<std::size_t>(now.st_size) == doc.text.size())
+              cache().store(file, identity_of(now), std::make_shared<const Document>(std::move(doc)));
+          } else {
+            unlink(tmp.c_str());
+          }
         }
       }
     }

@@ -4,6 +4,7 @@
 // the Windows profile functions do, and replaces them atomically on write.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ std::int32_t parse_profile_int(std::string_view text);
 
 // File-level calls behind the platform interface.
 bool load(const char *file, Document &doc);  // false when the file cannot be read
+// The parsed file, from the parse cache while the file is unchanged.
+std::shared_ptr<const Document> acquire(const char *file);
 std::uint32_t get_string(const char *section, const char *key, const char *dflt, char *buf,
                          std::uint32_t size, const char *file);
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file);
