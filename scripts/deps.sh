@@ -2,7 +2,7 @@
 KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev"
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 wine wine32:i386"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
-KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev"
+KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config"
 
 kw_windows_packages() { echo "$KW_WINDOWS_PACKAGES"; }
 

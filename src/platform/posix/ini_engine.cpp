@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
 
@@ -138,8 +139,44 @@ void Document::parse() {
   if (!sections.empty()) sections.back().last = lines.size();
 }
 
+struct Document::Index {
+  std::unordered_map<std::string, std::size_t> sections;  // lower-case name: first section
+  std::unordered_map<std::string, std::size_t> keys;      // section number, lower-case key: line
+  std::mutex listing_mutex;
+  std::unordered_map<std::size_t, std::string> listings;  // section number: its lines as listed
+};
+
+namespace {
+std::string lowered(std::string_view v) {
+  std::string out(v);
+  for (char &c : out) c = lower(c);
+  return out;
+}
+std::string key_slot(std::size_t section, std::string_view key) {
+  std::string out(reinterpret_cast<const char *>(&section), sizeof section);
+  out.append(key);
+  for (std::size_t i = sizeof section; i < out.size(); ++i) out[i] = lower(out[i]);
+  return out;
+}
+}  // namespace
+
+void Document::build_index() {
+  auto ix = std::make_shared<Index>();
+  for (std::size_t n = 0; n < sections.size(); ++n) {
+    ix->sections.emplace(lowered(name_of(lines[sections[n].header])), n);
+    for (std::size_t i = sections[n].first; i < sections[n].last; ++i)
+      if (lines[i].kind == LineKind::Entry || lines[i].kind == LineKind::Bare)
+        ix->keys.emplace(key_slot(n, name_of(lines[i])), i);
+  }
+  index = std::move(ix);
+}
+
 const Section *Document::find_section(const char *name, std::size_t len) const {
   std::string_view want(name, len);
+  if (index) {
+    auto it = index->sections.find(lowered(want));
+    return it == index->sections.end() ? nullptr : &sections[it->second];
+  }
   for (const Section &s : sections)
     if (same_name(name_of(lines[s.header]), want)) return &s;
   return nullptr;
@@ -147,6 +184,10 @@ const Section *Document::find_section(const char *name, std::size_t len) const {
 
 const Line *Document::find_key(const Section &s, const char *key, std::size_t len) const {
   std::string_view want(key, len);
+  if (index) {
+    auto it = index->keys.find(key_slot(static_cast<std::size_t>(&s - sections.data()), want));
+    return it == index->keys.end() ? nullptr : &lines[it->second];
+  }
   for (std::size_t i = s.first; i < s.last; ++i) {
     const Line &l = lines[i];
     if ((l.kind == LineKind::Entry || l.kind == LineKind::Bare) && same_name(name_of(l), want))
@@ -377,7 +418,7 @@ bool settled(const Identity &id) {
 
 class ParseCache {
  public:
-  std::shared_ptr<const Document> find(const std::string &path, const Identity &id) {
+  std::shared_ptr<const Document> find(const char *path, const Identity &id) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
       if (s.doc && s.path == path) {
@@ -401,7 +442,7 @@ class ParseCache {
     }
     *victim = Slot{path, id, std::move(doc), ++clock_};
   }
-  void forget(const std::string &path) {
+  void forget(const char *path) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
       if (s.path == path) s = Slot{};
@@ -429,21 +470,16 @@ ParseCache &cache() {
 }  // namespace
 
 std::shared_ptr<const Document> acquire(const char *file) {
-  auto doc = std::make_shared<Document>();
-  if (!file || !*file) {
-    doc->parse();
-    return doc;
-  }
-  const std::string path(file);
   struct stat st;
-  if (stat(file, &st) != 0) {
-    cache().forget(path);
+  const bool named = file && *file && stat(file, &st) == 0;
+  if (named && S_ISREG(st.st_mode))
+    if (auto hit = cache().find(file, identity_of(st))) return hit;
+  auto doc = std::make_shared<Document>();
+  if (!named) {
+    if (file && *file) cache().forget(file);
     doc->parse();
     return doc;
   }
-  const Identity named = identity_of(st);
-  if (S_ISREG(st.st_mode))
-    if (auto hit = cache().find(path, named)) return hit;
   const int fd = open(file, O_RDONLY | O_CLOEXEC);
   bool ok = false;
   struct stat held;
@@ -453,8 +489,11 @@ std::shared_ptr<const Document> acquire(const char *file) {
     if (!ok) doc->text.clear();
   }
   doc->parse();
-  if (ok && S_ISREG(held.st_mode) && identity_of(held) == named && settled(named))
-    cache().store(path, named, doc);
+  const Identity id = identity_of(st);
+  if (ok && S_ISREG(held.st_mode) && identity_of(held) == id && settled(id)) {
+    doc->build_index();
+    cache().store(file, id, doc);
+  }
   return doc;
 }
 
@@ -493,21 +532,34 @@ std::uint32_t get_section_names(char *buf, std::uint32_t size, const char *file)
   return put_list(list, buf, size);
 }
 
+namespace {
+std::string section_listing(const Document &doc, const Section &sec) {
+  std::string list;
+  for (std::size_t i = sec.first; i < sec.last; ++i) {
+    const Line &l = doc.lines[i];
+    if (l.kind == LineKind::Entry)
+      list.append(doc.name_of(l)).append("=").append(doc.value_of(l)).push_back('\0');
+    else if (l.kind == LineKind::Bare)
+      list.append(doc.name_of(l)).push_back('\0');
+  }
+  return list;
+}
+}  // namespace
+
 std::uint32_t get_section(const char *section, char *buf, std::uint32_t size, const char *file) {
   const auto held = acquire(file);
   const Document &doc = *held;
-  std::string list;
   std::string_view s = section ? trimmed(section) : std::string_view();
-  if (const Section *sec = section ? doc.find_section(s.data(), s.size()) : nullptr) {
-    for (std::size_t i = sec->first; i < sec->last; ++i) {
-      const Line &l = doc.lines[i];
-      if (l.kind == LineKind::Entry)
-        list.append(doc.name_of(l)).append("=").append(doc.value_of(l)).push_back('\0');
-      else if (l.kind == LineKind::Bare)
-        list.append(doc.name_of(l)).push_back('\0');
-    }
-  }
-  return put_list(list, buf, size);
+  const Section *sec = section ? doc.find_section(s.data(), s.size()) : nullptr;
+  if (!sec) return put_list(std::string(), buf, size);
+  if (!doc.index) return put_list(section_listing(doc, *sec), buf, size);
+  // A kept document keeps the listings asked for, so a repeated call copies one.
+  Document::Index &ix = *doc.index;
+  std::lock_guard<std::mutex> lock(ix.listing_mutex);
+  const std::size_t n = static_cast<std::size_t>(sec - doc.sections.data());
+  auto it = ix.listings.find(n);
+  if (it == ix.listings.end()) it = ix.listings.emplace(n, section_listing(doc, *sec)).first;
+  return put_list(it->second, buf, size);
 }
 
 bool write_string(const char *section, const char *key, const char *value, const char *file) {
@@ -545,7 +597,12 @@ bool write_string(const char *section, const char *key, const char *value, const
             // The cache holds what was written; it is trusted once its times settle.
             struct stat now;
             if (stat(file, &now) == 0 && static_cast<std::size_t>(now.st_size) == doc.text.size())
-              cache().store(file, identity_of(now), std::make_shared<const Document>(std::move(doc)));
+            {
+              auto kept = std::make_shared<Document>(std::move(doc));
+              kept->parse();  // the lines moved with the edit
+              kept->build_index();
+              cache().store(file, identity_of(now), std::move(kept));
+            }
           } else {
             unlink(tmp.c_str());
           }

@@ -34,6 +34,11 @@ struct Document {
   std::vector<Section> sections;  // in file order; the hidden leading part is not one
 
   void parse();
+  // Hash lookups and kept listings for a document that will be read many
+  // times (one in the parse cache); without it lookups scan the lines.
+  struct Index;
+  std::shared_ptr<Index> index;
+  void build_index();
   const Section *find_section(const char *name, std::size_t len) const;
   const Line *find_key(const Section &s, const char *key, std::size_t len) const;
   std::string_view name_of(const Line &l) const {
