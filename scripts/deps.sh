@@ -2,6 +2,7 @@
 KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev"
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 wine wine32:i386"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
+KW_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
 KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config"
 
 kw_windows_packages() { echo "$KW_WINDOWS_PACKAGES"; }
@@ -21,7 +22,7 @@ kw_install_deps() {  # test | bench | demo
   local want="$KW_NATIVE_PACKAGES $KW_DESKTOP_PACKAGES"
   case "$1" in
     bench) want="$KW_NATIVE_PACKAGES $KW_BENCH_PACKAGES" ;;
-    test) want="$want $KW_BENCH_PACKAGES $KW_WINDOWS_PACKAGES" ;;
+    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_WINDOWS_PACKAGES" ;;
     *) want="$want $KW_WINDOWS_PACKAGES" ;;
   esac
   # shellcheck disable=SC2086

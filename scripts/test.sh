@@ -33,6 +33,24 @@ mkdir -p build-test
 run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWENDEL_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run "native ASan+UBSan" build-test/sanitize -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_SANITIZE=ON
+# ThreadSanitizer over the calls that may run on any thread at once.
+echo "=== native ThreadSanitizer"
+if cmake -S "$root" -B build-test/tsan -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_TSAN=ON >build-test/tsan.configure.log 2>&1 &&
+   cmake --build build-test/tsan -j"$jobs" --target threads_test >build-test/tsan.build.log 2>&1 &&
+   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
+     build-test/tsan/tests/threads_test; then
+  summary+=("PASS  native ThreadSanitizer (threads)")
+else
+  tail -30 build-test/tsan.build.log; summary+=("FAIL  native ThreadSanitizer"); status=1
+fi
+# A short run of every fuzz target on its seeds; a finding fails the run.
+echo "=== fuzz smoke run"
+if bash scripts/fuzz.sh "${KW_FUZZ_SECONDS:-20}"; then
+  summary+=("PASS  fuzz smoke run (${KW_FUZZ_SECONDS:-20} s a target)")
+else
+  summary+=("FAIL  fuzz smoke run"); status=1
+fi
+
 if kw_have_windows_tools; then
   export KW_WINEPREFIX="$root/build-test/wineprefix"
   run "Windows DLL under Wine" build-test/win32 -DCMAKE_BUILD_TYPE=Release \

@@ -62,7 +62,10 @@ extern "C" {
  * 99 characters resolves to no file, so the call is refused as above (the
  * LockInfo.dll functions do nothing). A path that would pass 499 characters is
  * cut to 499, which always ends in the message above.
- * Stack: the byte-block functions use about 70 KiB, the key list about 260 KiB.
+ * Stack (deepest path, measured on Linux x86-64): KW_GetAllKeys_Ex about 251 KiB
+ * (its 250,000-byte line buffer), the byte-block functions about 75 KiB (a 64 KiB
+ * value buffer), the section lists about 18 KiB, every other export under 16 KiB.
+ * Every export fits a 512 KiB thread stack.
  * ====================================================================== */
 
 /* Sets the default profile file: `name` beside the host executable.

@@ -5,11 +5,15 @@
 
 #include <signal.h>
 #include <fcntl.h>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -224,6 +228,128 @@ TEST(ParseCache, WriteThroughTheEngineIsSeen) {
   ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v2", file.path().c_str()));
   EXPECT_EQ(Get(file.path(), "a", "k"), "v2");
+}
+
+}  // namespace
+
+// ---- disk faults: a failed write leaves the file whole and no temporary file ----------
+
+namespace {
+
+bool NoTemporaryFiles(const std::string &dir) {
+  bool clean = true;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::strstr(e->d_name, ".kwtmp.")) clean = false;
+    closedir(d);
+  }
+  return clean;
+}
+
+// Runs `body` in a child process as nobody (when root) in a fresh folder of
+// its own; the child's exit status is the number of failed checks.
+template <typename Body>
+void InChildAsNobody(Body body) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    char dir[] = "/tmp/kwendel-faults-XXXXXX";
+    if (!mkdtemp(dir)) _exit(101);
+    const int failures = body(std::string(dir));
+    std::string cmd = std::string("rm -rf ") + dir;
+    if (std::system(cmd.c_str()) != 0) _exit(102);
+    _exit(failures);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks in the child";
+}
+
+const std::string kOriginal = "[a]\r\nk=1\r\n; keep me\r\n";
+
+TEST(DiskFaults, FullDisk) {
+  InChildAsNobody([](const std::string &dir) {
+    const std::string path = dir + "/x.ini";
+    kwtest::write_file(path, kOriginal);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {64, 64};  // the file may not grow past 64 bytes
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 0;
+    failures += kw::plat::profile_write_string("a", "k", std::string(200, 'v').c_str(), path.c_str());
+    failures += kwtest::read_file(path) != kOriginal;
+    failures += !NoTemporaryFiles(dir);
+    limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());  // works once there is room
+    return failures;
+  });
+}
+
+TEST(DiskFaults, PermissionDenied) {
+  InChildAsNobody([](const std::string &dir) {
+    const std::string path = dir + "/x.ini";
+    kwtest::write_file(path, kOriginal);
+    chmod(path.c_str(), 0444);
+    int failures = 0;
+    failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    failures += kwtest::read_file(path) != kOriginal;
+    failures += !NoTemporaryFiles(dir);
+    chmod(path.c_str(), 0644);
+    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    return failures;
+  });
+}
+
+TEST(DiskFaults, FileReplacedByFolder) {
+  InChildAsNobody([](const std::string &dir) {
+    const std::string path = dir + "/x.ini";
+    int failures = mkdir(path.c_str(), 0755) != 0;
+    failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    struct stat st {};
+    failures += stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+    failures += !NoTemporaryFiles(dir);
+    char buf[8] = "x";
+    kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
+    failures += buf[0] != '\0';
+    rmdir(path.c_str());
+    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    return failures;
+  });
+}
+
+TEST(DiskFaults, FolderRemovedBetweenCalls) {
+  InChildAsNobody([](const std::string &dir) {
+    const std::string sub = dir + "/sub", path = sub + "/x.ini";
+    int failures = mkdir(sub.c_str(), 0755) != 0;
+    failures += !kw::plat::profile_write_string("a", "k", "1", path.c_str());
+    unlink(path.c_str());
+    rmdir(sub.c_str());
+    failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    struct stat st {};
+    failures += stat(sub.c_str(), &st) == 0;  // nothing was created
+    failures += mkdir(sub.c_str(), 0755) != 0;
+    failures += !kw::plat::profile_write_string("a", "k", "3", path.c_str());
+    char buf[8] = {};
+    kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
+    failures += std::string(buf) != "3";
+    return failures;
+  });
+}
+
+TEST(DiskFaults, ReadOnlyFolderKeepsFile) {
+  InChildAsNobody([](const std::string &dir) {
+    const std::string path = dir + "/x.ini";
+    kwtest::write_file(path, kOriginal);
+    chmod(dir.c_str(), 0555);
+    int failures = kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    failures += kwtest::read_file(path) != kOriginal;
+    failures += !NoTemporaryFiles(dir);
+    chmod(dir.c_str(), 0755);
+    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
+    return failures;
+  });
 }
 
 }  // namespace

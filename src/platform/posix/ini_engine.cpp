@@ -276,20 +276,29 @@ bool apply_write(Document &doc, const char *section_arg, const char *key_arg,
 
 namespace {
 
+// Reads straight into the string (no large buffer on the caller's stack),
+// growing it while the file grows.
 bool read_all(int fd, std::string &out) {
   out.clear();
   struct stat st;
+  std::size_t want = 4096;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    out.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
+    want = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t used = 0;
   for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (out.size() < used + want) out.resize(used + want);
+    ssize_t got = read(fd, &out[used], out.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
+      out.clear();
       return false;
     }
-    if (got == 0) return true;
-    out.append(chunk, static_cast<std::size_t>(got));
+    if (got == 0) {
+      out.resize(used);
+      return true;
+    }
+    used += static_cast<std::size_t>(got);
+    want = used < 65536 ? 65536 : used;  // double as the file turns out longer
   }
 }
 
