@@ -56,14 +56,8 @@ void KWAPI KW_Time_String2tm(struct tm *out, const char *text) {
 
 void KWAPI KW_Time_String2st(SYSTEMTIME *out, const char *text) {
   struct tm t;
-  KW_Time_String2tm(&t, text);
-  std::memset(out, 0, sizeof *out);
-  out->wYear = static_cast<uint16_t>(t.tm_year + 1900);
-  out->wMonth = static_cast<uint16_t>(t.tm_mon + 1);
-  out->wDay = static_cast<uint16_t>(t.tm_mday);
-  out->wHour = static_cast<uint16_t>(t.tm_hour);
-  out->wMinute = static_cast<uint16_t>(t.tm_min);
-  out->wSecond = static_cast<uint16_t>(t.tm_sec);
+  KW_Time_String2tm(&t, text);  // day of week 0, and milliseconds come out 0
+  KW_Time_tm2SYSTEMTIME(out, t);
 }
 
 void KWAPI KW_Time_GetLocalTimeString(char *out20) {

@@ -61,6 +61,17 @@ void WriteScrambled(const Scrambler &s, const char *section, const char *key,
   ini.WriteString(call.section, key, value);
 }
 
+// The first scrambler's reader checks its count; the second's does not.
+void ReadScrambled(const Scrambler &s, const char *section, const char *key, std::uint8_t *data,
+                   std::int32_t count, std::int32_t checked_number) {
+  char value[kValueBuf] = {};
+  Crwini ini;
+  CallPaths call;
+  if (!PrepareChecked(ini, call, section, key, checked_number)) return;
+  ini.GetString(call.section, key, value, kValueBuf);
+  DecodeScrambled(s, value, data, count);
+}
+
 // KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll
 // with the whole argument as the section and no name checks.
 bool PrepareLockInfo(Crwini &ini, CallPaths &call, const char *section, const char *key) {
@@ -119,22 +130,12 @@ void KWAPI KW_WriteIniEnc_ExB3A7(const char *section, const char *key, const uin
 
 void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data,
                             int32_t count) {
-  char value[kValueBuf] = {};
-  Crwini ini;
-  CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, count)) return;
-  ini.GetString(call.section, key, value, kValueBuf);
-  DecodeScrambled(kFirst, value, data, count);
+  ReadScrambled(kFirst, section, key, data, count, count);
 }
 
 void KWAPI KW_ReadIniEnc_ExB3A7(const char *section, const char *key, uint8_t *data,
                                 int32_t count) {
-  char value[kValueBuf] = {};
-  Crwini ini;
-  CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
-  ini.GetString(call.section, key, value, kValueBuf);
-  DecodeScrambled(kSecond, value, data, count);
+  ReadScrambled(kSecond, section, key, data, count, kAlwaysPasses);
 }
 
 void KWAPI KW_WriteIniEnc(const char *section, const char *key, const uint8_t *data,

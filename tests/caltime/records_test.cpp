@@ -3,23 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "calendar_support.h"
 #include "kwendel.h"
 #include "test_support.h"
 
 namespace {
 
-SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int dow = 0, int ms = 0) {
-  SYSTEMTIME st;
-  st.wYear = static_cast<uint16_t>(y);
-  st.wMonth = static_cast<uint16_t>(mo);
-  st.wDayOfWeek = static_cast<uint16_t>(dow);
-  st.wDay = static_cast<uint16_t>(d);
-  st.wHour = static_cast<uint16_t>(h);
-  st.wMinute = static_cast<uint16_t>(mi);
-  st.wSecond = static_cast<uint16_t>(s);
-  st.wMilliseconds = static_cast<uint16_t>(ms);
-  return st;
-}
+using kwtest::St;
 
 struct tm Tm(int year, int mon, int mday, int hour, int min, int sec) {
   struct tm t;
@@ -90,7 +80,7 @@ TEST(DateTimeText, Writers) {
 TEST(Records, MappingWithoutRangeTests) {
   struct tm t;
   std::memset(&t, 0x5A, sizeof t);
-  KW_Time_SYSTEMTIME2tm(&t, St(2024, 0, 15, 1, 2, 3, 6, 999));
+  KW_Time_SYSTEMTIME2tm(&t, St(2024, 0, 15, 1, 2, 3, 999, 6));
   EXPECT_EQ(t.tm_mon, -1);
   EXPECT_EQ(t.tm_year, 124);
   EXPECT_EQ(t.tm_wday, 6);
@@ -102,7 +92,7 @@ TEST(Records, MappingWithoutRangeTests) {
   struct tm src = Tm(124, 11, 31, 23, 59, 58);
   src.tm_wday = 3;  // not the date's day of week: copied as it stands
   KW_Time_tm2SYSTEMTIME(&st, src);
-  const SYSTEMTIME want = St(2024, 12, 31, 23, 59, 58, 3, 0);
+  const SYSTEMTIME want = St(2024, 12, 31, 23, 59, 58, 0, 3);
   EXPECT_EQ(0, std::memcmp(&st, &want, sizeof st));
 }
 

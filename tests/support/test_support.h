@@ -49,7 +49,7 @@ constexpr unsigned char kSentinel = 0xA5;
 inline std::vector<std::uint8_t> sentinel_bytes(std::size_t n) {
   return std::vector<std::uint8_t>(n, kSentinel);
 }
-// Number of bytes from `from` on that still hold the sentinel.
+// True when every byte from `from` to `size` still holds the sentinel.
 inline bool untouched_from(const void *buf, std::size_t from, std::size_t size) {
   const auto *p = static_cast<const unsigned char *>(buf);
   for (std::size_t i = from; i < size; ++i)
