@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode, runs them once, and prints one table:
 # every Kwendel figure beside its peers', with the peer's time over ours.
-# Extra arguments go to the benchmark program (e.g. --benchmark_filter=Crc).
+# KW_BENCH_FILTER=Crc picks benchmarks; extra arguments go to the benchmark program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -9,11 +9,19 @@ kw_install_deps bench
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
 cmake --build build/bench -j"$jobs" --target kwendel_bench >/dev/null
-csv=build/bench/results.csv
-build/bench/bench/kwendel_bench --benchmark_format=csv "$@" 2>/dev/null >"$csv"
+# Two runs: the CSV form wants the same counters in every row, and only the
+# delay benchmarks report counters.
+bench=build/bench/bench/kwendel_bench
+csv=build/bench/results.csv csv_delay=build/bench/results-delay.csv
+"$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay}" "$@" 2>/dev/null >"$csv"
+if [ -z "${KW_BENCH_FILTER:-}" ]; then
+  "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
+else
+  : >"$csv_delay"
+fi
 awk -F, '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
-  NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+  FNR == 1 { delete col; for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
   {
     name = $1; gsub(/"/, "", name)
     split(name, parts, "/"); head = parts[1]; arg = (2 in parts) ? parts[2] : ""
@@ -41,4 +49,4 @@ awk -F, '
         printf "%-24s %-12s %11.2f %s %12s\n", key, who, v, u, ratio
       }
     }
-  }' "$csv"
+  }' "$csv" "$csv_delay"
