@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -96,6 +97,27 @@ TEST(HexFastPaths, MatchReferenceOverMixedRandomText) {
       ASSERT_EQ(got[i], ReferenceGroup(text[2 * i], text[2 * i + 1])) << "group " << i;
     ASSERT_EQ(got[groups], kwtest::kSentinel);
   }
+  // Every alignment of input and output around the sixteen-byte steps.
+  std::vector<std::uint8_t> pool(64 + 16);
+  for (auto &b : pool) b = static_cast<std::uint8_t>(rng());
+  for (std::size_t in_align = 0; in_align < 16; ++in_align)
+    for (std::size_t out_align = 0; out_align < 4; ++out_align)
+      for (std::size_t n = 0; n <= 64; ++n) {
+        std::vector<char> out(2 * n + 1 + out_align + 1, 'Z');
+        Hex2Char(pool.data() + in_align, out.data() + out_align, static_cast<int32_t>(n));
+        std::string expected;
+        char pair[3];
+        for (std::size_t i = 0; i < n; ++i) {
+          std::snprintf(pair, sizeof pair, "%02X", pool[in_align + i]);
+          expected += pair;
+        }
+        ASSERT_EQ(std::string(out.data() + out_align), expected) << n << " at " << in_align;
+        ASSERT_EQ(out[out_align + 2 * n + 1], 'Z');
+        std::vector<std::uint8_t> back(n + 1, kwtest::kSentinel);
+        Str2Hex(out.data() + out_align, back.data(), static_cast<int16_t>(2 * n));
+        ASSERT_TRUE(std::equal(back.begin(), back.begin() + n, pool.begin() + in_align));
+        ASSERT_EQ(back[n], kwtest::kSentinel);
+      }
   // Encode then decode gives the bytes back, and the text is the sprintf form.
   for (int round = 0; round < 200; ++round) {
     std::vector<std::uint8_t> bytes(rng() % 500);
