@@ -195,6 +195,11 @@ TEST_F(ProfileFile, ScrambledBlocksRoundTrip) {
     std::fill(back.begin(), back.end(), kwtest::kSentinel);
     KW_ReadIniEnc_ExB3A7(Arg().c_str(), "second", back.data(), static_cast<int32_t>(n));
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + n), block) << n;
+    KW_WriteIniEnc(Arg().c_str(), "third", block.data(), static_cast<int32_t>(n));
+    std::fill(back.begin(), back.end(), kwtest::kSentinel);
+    KW_ReadIniEnc(Arg().c_str(), "third", back.data(), static_cast<int32_t>(n));
+    EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + n), block) << n;
+    EXPECT_EQ(back[n], kwtest::kSentinel);
     std::vector<std::uint8_t> plain(n);
     KW_ini_ReadHex_Ex(Arg().c_str(), "plain", plain.data(), static_cast<uint32_t>(n));
     EXPECT_EQ(plain, block);
