@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "calendar_support.h"
 #include "kwendel.h"
 #include "test_support.h"
 
@@ -68,17 +69,9 @@ TEST(UtcSeconds, CountsToTexts) {
 }
 
 TEST(UtcSeconds, RecordsToCounts) {
+  // Day of week and milliseconds are never read.
   auto st = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    SYSTEMTIME r = {};
-    r.wYear = static_cast<uint16_t>(y);
-    r.wMonth = static_cast<uint16_t>(mo);
-    r.wDay = static_cast<uint16_t>(d);
-    r.wHour = static_cast<uint16_t>(h);
-    r.wMinute = static_cast<uint16_t>(mi);
-    r.wSecond = static_cast<uint16_t>(s);
-    r.wDayOfWeek = 5;
-    r.wMilliseconds = 999;
-    return r;
+    return kwtest::St(y, mo, d, h, mi, s, 999, 5);
   };
   EXPECT_EQ(KW_utc_Systemtime2Second(st(2019, 12, 31, 23, 59, 59)), 0u);
   EXPECT_EQ(KW_utc_Systemtime2Second(st(1900, 1, 1)), 0u);

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,28 @@ std::vector<std::uint8_t> parse_hex(const std::string &text) {
   for (std::size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<std::uint8_t>(std::strtoul(digits.substr(2 * i, 2).c_str(), nullptr, 16));
   return out;
+}
+
+std::string relative_path(const std::string &base, const std::string &target, char sep,
+                          bool ignore_case) {
+  auto same = [&](char a, char b) {
+    return ignore_case ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b))
+                       : a == b;
+  };
+  // `common` ends up at the last separator both paths share.
+  std::size_t common = 0;
+  for (std::size_t i = 0; i <= base.size() && i < target.size(); ++i) {
+    if (i == base.size() || !same(base[i], target[i])) {
+      if (i == base.size() && target[i] == sep) common = i;
+      break;
+    }
+    if (base[i] == sep) common = i;
+  }
+  std::string up;
+  if (common != base.size())
+    for (std::size_t i = common; i < base.size(); ++i)
+      if (base[i] == sep) up += std::string("..") + sep;
+  return up + target.substr(common + 1);
 }
 
 }  // namespace cli

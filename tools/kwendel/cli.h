@@ -46,6 +46,10 @@ std::int64_t parse_int(const std::string &text, const std::string &what, std::in
                        std::int64_t hi);
 double parse_double(const std::string &text, const std::string &what);
 std::vector<std::uint8_t> parse_hex(const std::string &text);  // even length, hex digits only
+// `target` relative to the folder `base` (both absolute, folders split by
+// `sep`), e.g. "../c/x.ini"; names compare without case when `ignore_case`.
+std::string relative_path(const std::string &base, const std::string &target, char sep,
+                          bool ignore_case);
 
 // Subcommands: each takes its arguments and returns an exit status.
 int cmd_ini(Args &args);

@@ -35,19 +35,7 @@ std::string absolute(const std::string &path) {
 }
 
 std::string relative_to(const std::string &base, const std::string &target) {
-  std::size_t common = 0;
-  for (std::size_t i = 0; i <= base.size() && i < target.size(); ++i) {
-    if (i == base.size() || base[i] != target[i]) {
-      if (i == base.size() && target[i] == '/') common = i;
-      break;
-    }
-    if (base[i] == '/') common = i;
-  }
-  std::string up;
-  for (std::size_t i = common; i < base.size(); ++i)
-    if (base[i] == '/' ) up += "../";
-  if (common == base.size()) up.clear();
-  return up + target.substr(common + 1);
+  return cli::relative_path(base, target, '/', false);
 }
 
 std::string make_temp_dir() {

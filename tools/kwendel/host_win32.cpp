@@ -30,25 +30,14 @@ std::string absolute(const std::string &path) {
 }
 
 std::string relative_to(const std::string &base, const std::string &target) {
-  auto lower = [](std::string s) {
-    for (char &c : s) c = static_cast<char>(c == '/' ? '\\' : tolower(static_cast<unsigned char>(c)));
+  auto backslashed = [](std::string s) {
+    for (char &c : s)
+      if (c == '/') c = '\\';
     return s;
   };
-  const std::string b = lower(base), t = lower(target);
-  if (b.size() < 2 || t.size() < 2 || b.compare(0, 2, t, 0, 2) != 0) return "";  // other drive
-  std::size_t common = 0;
-  for (std::size_t i = 0; i <= b.size() && i < t.size(); ++i) {
-    if (i == b.size() || b[i] != t[i]) {
-      if (i == b.size() && t[i] == '\\') common = i;
-      break;
-    }
-    if (b[i] == '\\') common = i;
-  }
-  std::string up;
-  for (std::size_t i = common; i < b.size(); ++i)
-    if (b[i] == '\\') up += "..\\";
-  if (common == b.size()) up.clear();
-  return up + target.substr(common + 1);
+  const std::string b = backslashed(base), t = backslashed(target);
+  if (b.size() < 2 || t.size() < 2 || tolower(b[0]) != tolower(t[0]) || b[1] != t[1]) return "";  // other drive
+  return cli::relative_path(b, t, '\\', true);
 }
 
 std::string make_temp_dir() {
