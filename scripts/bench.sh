@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 kw_install_deps bench
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
-cmake --build build/bench -j"$jobs" --target kwendel_bench >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$jobs" --target kwendel_bench >/dev/null
 # Two runs: the CSV form wants the same counters in every row, and only the
 # delay benchmarks report counters.
-bench=build/bench/bench/kwendel_bench
-csv=build/bench/results.csv csv_delay=build/bench/results-delay.csv
+bench=build-bench/bench/kwendel_bench
+csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv
 "$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay}" "$@" 2>/dev/null >"$csv"
 if [ -z "${KW_BENCH_FILTER:-}" ]; then
   "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"

@@ -6,17 +6,17 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 kw_install_deps demo
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF >/dev/null
-cmake --build build/native -j"$jobs" >/dev/null
-build/native/kwendel demo
+cmake -S . -B build-demo/native -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF >/dev/null
+cmake --build build-demo/native -j"$jobs" >/dev/null
+build-demo/native/kwendel demo
 echo
-echo "libkwendel.so: $(readlink -f build/native/libkwendel.so)," \
-  "$(nm -D --defined-only build/native/libkwendel.so | awk '$2=="T"' | wc -l) functions"
+echo "libkwendel.so: $(readlink -f build-demo/native/libkwendel.so)," \
+  "$(nm -D --defined-only build-demo/native/libkwendel.so | awk '$2=="T"' | wc -l) functions"
 if kw_have_windows_tools; then
-  cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
+  cmake -S . -B build-demo/win32 -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
-  cmake --build build/win32 -j"$jobs" >/dev/null
-  dll=build/win32/Kwendel.dll
+  cmake --build build-demo/win32 -j"$jobs" >/dev/null
+  dll=build-demo/win32/Kwendel.dll
   echo
   echo "$dll: $(file -b "$dll")"
   scripts/check-binary.sh "$dll" exports/kwendel.exports i686-w64-mingw32-objdump i686-w64-mingw32-nm

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 cxx=$(command -v clang++-14 || command -v clang++ || true)
 [ -n "$cxx" ] || { echo "fuzz: clang++ is missing (apt-get install clang-14 libfuzzer-14-dev)"; exit 1; }
-out=build/fuzz
+out=build-fuzz
 mkdir -p "$out"
 defs="-DKW_SCRAMBLE1_XOR=0xC5 -DKW_SCRAMBLE1_ADD=0x2E -DKW_SCRAMBLE2_XOR=0xA7 -DKW_SCRAMBLE2_ADD=0xB3
       -DKW_DIGIT_XOR=0x0B -DKW_DIGIT_STEP=0x11 -DKW_DIGIT_OFFSET=0x20"
