@@ -53,6 +53,7 @@ fi
 
 if kw_have_windows_tools; then
   export KW_WINEPREFIX="$root/build-test/wineprefix"
+  scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true  # make the prefix before tests run at once
   run "Windows DLL under Wine" build-test/win32 -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
   # The stdcall form builds and exports the same undecorated names.
