@@ -28,6 +28,25 @@ std::string Get(const std::string &path, const char *section, const char *key) {
   return buf;
 }
 
+// Kills and reaps a forked endless writer however the test ends: one left
+// running after a failed assertion holds the test runner's output open.
+class WriterProcess {
+ public:
+  explicit WriterProcess(pid_t pid) : pid_(pid) {}
+  ~WriterProcess() { Stop(); }
+  WriterProcess(const WriterProcess &) = delete;
+  WriterProcess &operator=(const WriterProcess &) = delete;
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_;
+};
+
 TEST(DiskPosix, ManyProcessesWritingDistinctKeysLoseNothing) {
   constexpr int kProcesses = 8, kKeys = 200;
   kwtest::TempFile file(kwtest::unique_name("multiproc"));
@@ -76,9 +95,9 @@ TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
         kw::plat::profile_write_string("data", "counter", std::to_string(i).c_str(),
                                        file.path().c_str());
     }
+    WriterProcess writer(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    writer.Stop();
     const std::string now = kwtest::read_file(file.path());
     ASSERT_GE(now.size(), tail.size());
     ASSERT_EQ(now.compare(now.size() - tail.size(), tail.size(), tail), 0) << "truncated file";
@@ -139,9 +158,8 @@ TEST(DiskPosix, ReaderSeesWholeFiles) {
     for (int i = 0;; ++i)
       kw::plat::profile_write_string("a", "n", std::to_string(i).c_str(), file.path().c_str());
   }
+  WriterProcess writer(child);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(Get(file.path(), "z", "end"), "1");
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
 }
 
 }  // namespace
