@@ -107,10 +107,13 @@ std::int32_t Crwini::GetAllKeys(const char *section, char *out, std::int32_t max
   for (; k < count && k < max; ++k) {
     char *record = out + kRecordSize * static_cast<std::size_t>(k);
     std::memset(record, 0, kRecordSize);
-    // Every '=' restarts the value field; each field keeps its last byte NUL.
+    // The first '=' ends the key; later ones belong to the value. Each field
+    // keeps its last byte NUL.
     std::size_t pos = 0, limit = kValueField - 1;
+    bool in_value = false;
     for (; *line != '\0'; ++line) {
-      if (*line == '=') {
+      if (*line == '=' && !in_value) {
+        in_value = true;
         pos = kValueField;
         limit = kRecordSize - 1;
       } else if (pos < limit) {

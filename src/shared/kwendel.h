@@ -134,10 +134,10 @@ KW_EXPORT uint16_t KWAPI KW_GetSections_Ex(char *out, const char *prefix); /* de
  * or the default path when null or empty. */
 KW_EXPORT uint16_t KWAPI KW_GetSections_Ex2(const char *file, char *out, const char *prefix);
 /* The lines of a section as 150-byte records (record k at out + 150*k): the text
- * before the first '=' in bytes 0-49 (at most 49 characters), the text after the
- * last '=' written from byte 50 (at most 99 characters; every '=' restarts the
- * value at byte 50). At most max records; a missing section gives one empty
- * record. Returns the records written; 0 when the path is empty or max < 1. */
+ * before the first '=' in bytes 0-49 (at most 49 characters), the text after it
+ * from byte 50, any further '=' kept (at most 99 characters); a line without '='
+ * is all key. At most max records; a missing section gives one empty record.
+ * Returns the records written; 0 when the path is empty or max < 1. */
 KW_EXPORT uint16_t KWAPI KW_GetAllKeys_Ex(const char *section, char *out, int32_t max);
 
 /* ======================================================================

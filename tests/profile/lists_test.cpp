@@ -82,14 +82,16 @@ std::vector<Record> Keys(const std::string &arg, int32_t max, uint16_t *count,
 }
 
 TEST_F(ListFile, KeyRecords) {
-  kwtest::write_file(file.path(), "[S]\r\na=1\r\nbb=22\r\n[T]\r\nk=ab=c\r\nk2=a=b\r\nflag\r\n");
+  kwtest::write_file(file.path(), "[S]\r\na=1\r\nbb=22\r\n[T]\r\nk=ab=c\r\nk2=a=b\r\nflag\r\n"
+                                  "url=http://x/?a=b\r\n");
   std::vector<char> out(150 * 12, 'Z');
   uint16_t n = 0;
   EXPECT_EQ(Keys(file.name() + "|S", 10, &n, out), (std::vector<Record>{{"a", "1"}, {"bb", "22"}}));
   EXPECT_EQ(Keys(file.name() + "|S", 1, &n, out), (std::vector<Record>{{"a", "1"}}));
   EXPECT_EQ(out[150], 'Z') << "record 1 is not written";
   EXPECT_EQ(Keys(file.name() + "|T", 10, &n, out),
-            (std::vector<Record>{{"k", "cb"}, {"k2", "b"}, {"flag", ""}}));
+            (std::vector<Record>{
+                {"k", "ab=c"}, {"k2", "a=b"}, {"flag", ""}, {"url", "http://x/?a=b"}}));
   EXPECT_EQ(Keys(file.name() + "|none", 5, &n, out), (std::vector<Record>{{"", ""}}));
   EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 150, [](char c) { return c == 0; }));
   EXPECT_EQ(out[150], 'Z');
@@ -100,16 +102,18 @@ TEST_F(ListFile, KeyRecords) {
 
 TEST_F(ListFile, LongKeysAndValuesAreCutInsideTheirRecord) {
   kwtest::write_file(file.path(), "[S]\r\n" + std::string(80, 'k') + "=" + std::string(200, 'v') +
-                                      "\r\n" + std::string(80, 'q') + "\r\n");
-  std::vector<char> out(150 * 3, 'Z');
+                                      "\r\n" + std::string(80, 'q') + "\r\nu=" +
+                                      std::string(60, 'a') + "=" + std::string(60, 'b') + "\r\n");
+  std::vector<char> out(150 * 4, 'Z');
   uint16_t n = 0;
-  const auto records = Keys(file.name() + "|S", 3, &n, out);
-  ASSERT_EQ(n, 2);
+  const auto records = Keys(file.name() + "|S", 4, &n, out);
+  ASSERT_EQ(n, 3);
   EXPECT_EQ(records[0].key, std::string(49, 'k'));
   EXPECT_EQ(records[0].value, std::string(99, 'v'));
   EXPECT_EQ(records[1].key, std::string(49, 'q'));
   EXPECT_EQ(records[1].value, "");
-  EXPECT_EQ(out[300], 'Z');
+  EXPECT_EQ(records[2].value, std::string(60, 'a') + "=" + std::string(38, 'b'));
+  EXPECT_EQ(out[450], 'Z');
 }
 
 TEST_F(ListFile, RandomFilesAgainstModel) {
