@@ -38,8 +38,10 @@ void Crwini::GetString(const char *section, const char *key, char *buf, std::uin
   if (HasPath()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
 }
 
-void Crwini::WriteString(const char *section, const char *key, const char *value) {
+bool Crwini::WriteString(const char *section, const char *key, const char *value) {
+  if (!WritableText(section, key, value)) return false;
   if (HasPath()) plat::profile_write_string(section, key, value, m_path);
+  return true;
 }
 
 std::int32_t Crwini::GetInt(const char *section, const char *key) {

@@ -98,8 +98,7 @@ int32_t KWAPI KW_ini_WriteHex_Ex(const char *section, const char *key, const uin
   if (!PrepareChecked(ini, call, section, key, count)) return 0;
   if (count > kMaxBlock) return 0;
   if (count > 0) kw::hex_encode_fast(data, static_cast<std::size_t>(count), value);
-  ini.WriteString(call.section, key, value);
-  return 1;
+  return ini.WriteString(call.section, key, value) ? 1 : 0;
 }
 
 int32_t KWAPI KW_ini_ReadHex_Ex(const char *section, const char *key, uint8_t *data,

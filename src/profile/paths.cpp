@@ -71,6 +71,16 @@ std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t num
   return strnlen(path, 8) >= 8 ? 1 : 0;
 }
 
+bool WritableText(const char *section, const char *key, const char *value) {
+  auto breaks_line = [](const char *s) { return s && std::strpbrk(s, "\r\n"); };
+  if (breaks_line(section) || breaks_line(key) || breaks_line(value)) return false;
+  if (!key) return true;
+  if (std::strchr(key, '=')) return false;
+  // The blanks a lookup trims (CR and LF are already refused).
+  const char *first = key + std::strspn(key, " \t\v\f\x1a");
+  return *first != '[' && *first != ';';
+}
+
 bool BuildLockInfoPath() {
   static const char kName[] = "LockInfo.dll";
   return PathBesideExecutable(kName, sizeof kName - 1, g_lockinfo_path, kPathBuf);

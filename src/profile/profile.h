@@ -26,6 +26,11 @@ std::int32_t ResolveIniPath(const char *arg, char *section, char *path);
 std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t number,
                           const char *path);
 bool BuildLockInfoPath();
+// True when a write of these names and value reads back as given and touches no
+// other entry: none holds CR or LF, and the key neither holds "=" nor begins
+// with "[" or ";" (after the blanks every lookup drops). A null key or value
+// (a delete) has nothing to check.
+bool WritableText(const char *section, const char *key, const char *value);
 // The executable's folder, the separator and name (backslashes taken as the
 // separator), cut to cap - 1 characters; false when the platform gives no path.
 bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap);
@@ -39,7 +44,9 @@ class Crwini {
 
   void SetPath(const char *path);
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size);
-  void WriteString(const char *section, const char *key, const char *value);
+  // Every write goes through here. False when WritableText refuses the text:
+  // nothing is written. The platform's own outcome is not reported.
+  bool WriteString(const char *section, const char *key, const char *value);
   std::int32_t GetInt(const char *section, const char *key);
   std::int32_t GetLong(const char *section, const char *key);
   void WriteInt(const char *section, const char *key, std::int32_t value);

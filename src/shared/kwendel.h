@@ -77,6 +77,16 @@ KW_EXPORT int32_t KWAPI KW_SetIniPath_Ex(const char *name);
  * names, no path): buf untouched. */
 KW_EXPORT void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, char *buf,
                                          uint32_t size);
+/* Every writer (the text, number, hex and scrambled writers and both deletes)
+ * refuses text that would not read back as written and could add or change an
+ * entry the caller did not name: a section name, key or value that holds CR or
+ * LF, and a key that holds "=" or begins with "[" or ";" (leading blanks, which
+ * every lookup drops, do not count). The section is the name after "file|";
+ * the LockInfo.dll form, which tests no names, is held to this too. A refused
+ * write touches no file: KW_ini_WriteHex_Ex returns 0, the others return
+ * nothing. Windows' own profile calls would store such text raw, so the library
+ * checks it before the platform call, the same way on both systems. */
+
 /* Stores value under key. An empty value is refused (use KW_Ini_DeleteKey_Ex). */
 KW_EXPORT void KWAPI KW_WriteIniString_Ex(const char *section, const char *key,
                                           const char *value);
@@ -99,7 +109,8 @@ KW_EXPORT void KWAPI KW_Ini_DeleteSection_Ex(const char *section);
  * written; a count below 1 stores the empty text (KW_ini_WriteHex_Ex refuses
  * 0). Readers fill at most count bytes; a negative count fills nothing. */
 
-/* Returns 1 when stored, 0 when refused (count 0, count > 32,767, bad names). */
+/* Returns 1 when stored, 0 when refused (count 0, count > 32,767, bad names,
+ * or names that the writers refuse, above). */
 KW_EXPORT int32_t KWAPI KW_ini_WriteHex_Ex(const char *section, const char *key,
                                            const uint8_t *data, int32_t count);
 /* Zero-fills data[0..size) first, then the stored bytes. Returns their count. */
