@@ -50,26 +50,37 @@ void DecodeScrambled(const Scrambler &s, const char *value, std::uint8_t *data,
     data[i] = s.unscramble(kw::hex_group(value[2 * i], value[2 * i + 1]));
 }
 
+// The steps after the preamble, shared by the file and LockInfo.dll forms.
+void StoreScrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
+                    const std::uint8_t *data, std::int32_t count) {
+  if (count > kMaxBlock) return;
+  char value[kValueBuf];
+  EncodeScrambled(s, data, count, value);
+  ini.WriteString(section, key, value);
+}
+
+void LoadScrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
+                   std::uint8_t *data, std::int32_t count) {
+  char value[kValueBuf] = {};
+  ini.GetString(section, key, value, kValueBuf);
+  DecodeScrambled(s, value, data, count);
+}
+
 void WriteScrambled(const Scrambler &s, const char *section, const char *key,
                     const std::uint8_t *data, std::int32_t count) {
   Crwini ini;
   CallPaths call;
   if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
-  if (count > kMaxBlock) return;
-  char value[kValueBuf];
-  EncodeScrambled(s, data, count, value);
-  ini.WriteString(call.section, key, value);
+  StoreScrambled(s, ini, call.section, key, data, count);
 }
 
 // The first scrambler's reader checks its count; the second's does not.
 void ReadScrambled(const Scrambler &s, const char *section, const char *key, std::uint8_t *data,
                    std::int32_t count, std::int32_t checked_number) {
-  char value[kValueBuf] = {};
   Crwini ini;
   CallPaths call;
   if (!PrepareChecked(ini, call, section, key, checked_number)) return;
-  ini.GetString(call.section, key, value, kValueBuf);
-  DecodeScrambled(s, value, data, count);
+  LoadScrambled(s, ini, call.section, key, data, count);
 }
 
 // KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll
@@ -141,10 +152,8 @@ void KWAPI KW_WriteIniEnc(const char *section, const char *key, const uint8_t *d
                           int32_t count) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareLockInfo(ini, call, section, key) || count > kMaxBlock) return;
-  char value[kValueBuf];
-  EncodeScrambled(kSecond, data, count, value);
-  ini.WriteString(call.section, key, value);
+  if (!PrepareLockInfo(ini, call, section, key)) return;
+  StoreScrambled(kSecond, ini, call.section, key, data, count);
 }
 
 void KWAPI KW_ReadIniEnc(const char *section, const char *key, uint8_t *data, int32_t count) {
@@ -152,7 +161,5 @@ void KWAPI KW_ReadIniEnc(const char *section, const char *key, uint8_t *data, in
   Crwini ini;
   CallPaths call;
   if (!PrepareLockInfo(ini, call, section, key)) return;
-  char value[kValueBuf] = {};
-  ini.GetString(call.section, key, value, kValueBuf);
-  DecodeScrambled(kSecond, value, data, count);
+  LoadScrambled(kSecond, ini, call.section, key, data, count);
 }

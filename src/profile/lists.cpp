@@ -19,15 +19,15 @@ uint16_t KWAPI KW_GetSections(char *out, const char *prefix) {
 
 uint16_t KWAPI KW_GetSections_Ex2(const char *file, char *out, const char *prefix) {
   Crwini ini;
-  CallPaths call = {};
   if (file && file[0] != '\0') {
     const std::size_t len = strnlen(file, kMaxListFileName + 1);
     if (len > kMaxListFileName) return 0;
-    char arg[1000] = {};
-    std::memcpy(arg, file, len);
-    std::memcpy(arg + len, "|xx", 4);
-    ResolveIniPath(arg, call.section, call.path);
-    ini.SetPath(call.path);
+    char path[kPathBuf] = {};
+    // Without the executable's path the default path stands in, as it does
+    // for the "file|section" form.
+    if (!PathBesideExecutable(file, len, path, sizeof path))
+      std::memcpy(path, g_default_path, sizeof path);
+    ini.SetPath(path);
   } else {
     if (g_default_path[0] == '\0') return 0;
     ini.SetPath(g_default_path);
@@ -41,9 +41,7 @@ uint16_t KWAPI KW_GetSections_Ex(char *out, const char *prefix) {
 
 uint16_t KWAPI KW_GetAllKeys_Ex(const char *section, char *out, int32_t max) {
   Crwini ini;
-  CallPaths call = {};
-  ResolveIniPath(section, call.section, call.path);
-  if (call.path[0] == '\0') return 0;
-  ini.SetPath(call.path);
+  CallPaths call;
+  if (!PrepareResolved(ini, call, section)) return 0;
   return static_cast<uint16_t>(ini.GetAllKeys(call.section, out, max));
 }

@@ -95,6 +95,14 @@ bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *k
   return true;
 }
 
+bool PrepareResolved(Crwini &ini, CallPaths &call, const char *arg) {
+  std::memset(&call, 0, sizeof call);
+  call.form = ResolveIniPath(arg, call.section, call.path);
+  if (call.path[0] == '\0') return false;
+  ini.SetPath(call.path);
+  return true;
+}
+
 std::int32_t ParseDecimal(const char *text) {
   const char *p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;

@@ -65,9 +65,7 @@ void KWAPI KW_Ini_DeleteKey_Ex(const char *section, const char *key) {
 
 void KWAPI KW_Ini_DeleteSection_Ex(const char *section) {
   Crwini ini;
-  CallPaths call = {};
-  ResolveIniPath(section, call.section, call.path);
-  if (call.path[0] == '\0') return;
-  ini.SetPath(call.path);
+  CallPaths call;
+  if (!PrepareResolved(ini, call, section)) return;
   ini.DeleteSection(call.section);
 }

@@ -71,6 +71,8 @@ struct CallPaths {
 // Resolves arg, runs CheckIniArgs and sets the object's path; false when refused.
 bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
                     std::int32_t number);
+// Resolves arg and sets the object's path; false when it resolves to no path.
+bool PrepareResolved(Crwini &ini, CallPaths &call, const char *arg);
 
 // atol-style reading of a decimal text, saturating at the signed 32-bit bounds.
 std::int32_t ParseDecimal(const char *text);

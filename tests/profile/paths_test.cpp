@@ -75,6 +75,16 @@ TEST(ResolveIniPath, WithoutExecutablePathFallsBackToDefault) {
   EXPECT_FALSE(BuildLockInfoPath());
 }
 
+TEST(ResolveIniPath, SectionListWithoutExecutablePathReadsTheDefault) {
+  kwtest::TempFile dflt(kwtest::unique_name("fallback"));
+  kwtest::write_file(dflt.path(), "[only]\r\n");
+  ASSERT_EQ(KW_SetIniPath_Ex(dflt.name().c_str()), 1);
+  FakeExecutable none("");
+  char slots[200] = {};
+  EXPECT_EQ(KW_GetSections_Ex2("other.ini", slots, ""), 1);
+  EXPECT_STREQ(slots, "only");
+}
+
 TEST(ResolveIniPath, LongArgumentsAreRefusedNotCut) {
   EXPECT_EQ(Resolve(std::string(98, 'f') + "|").form, kFormFile);  // 99 characters
   for (std::size_t n : {100, 101, 10000}) {
