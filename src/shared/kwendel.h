@@ -62,6 +62,17 @@ extern "C" {
  * 99 characters resolves to no file, so the call is refused as above (the
  * LockInfo.dll functions do nothing). A path that would pass 499 characters is
  * cut to 499, which always ends in the message above.
+ * A file name the caller passes ("file|section", KW_GetSections_Ex2) may name a
+ * subfolder beside the executable but never climb out of it: a name with a ".."
+ * folder step is refused like a long one. KW_SetIniPath_Ex, the host's own
+ * setting, takes any relative path.
+ * On Linux a write replaces the file whole: a new file in the same folder,
+ * synced, renamed over the old one, and the folder synced, keeping owner, group
+ * and mode; a crash or kill leaves the old file or the new one, never a part or
+ * an empty file. Where a rename cannot keep the file what it was (an owner the
+ * writer cannot give back, a sticky folder, a file with several hard links), the
+ * file is rewritten in place under the lock, as Windows does; a crash during
+ * that write can leave it part old, part new.
  * Stack (deepest path, measured on Linux x86-64): KW_GetAllKeys_Ex about 251 KiB
  * (its 250,000-byte line buffer), the byte-block functions about 75 KiB (a 64 KiB
  * value buffer), the section lists about 18 KiB, every other export under 16 KiB.
