@@ -4,6 +4,7 @@
 // the profile store and the array text.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kw {
 
@@ -43,14 +44,21 @@ inline std::uint8_t hex_group(char first, char second) {
   return 0;
 }
 
-// Writes the hex text of n bytes: 2n digits and a NUL.
-inline void hex_encode(const std::uint8_t *data, std::size_t n, char *out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const char *p = &kHex.pairs[2 * data[i]];
-    out[2 * i] = p[0];
-    out[2 * i + 1] = p[1];
-  }
-  out[2 * n] = '\0';
+// Writes the two digits of one byte and returns the place after them.
+inline char *put_hex_pair(char *out, std::uint8_t byte) {
+  std::memcpy(out, &kHex.pairs[2 * byte], 2);
+  return out + 2;
+}
+
+struct SameByte {
+  constexpr std::uint8_t operator()(std::uint8_t b) const { return b; }
+};
+
+// Writes the hex text of n bytes, each passed through `map` first: 2n digits and a NUL.
+template <class ByteMap = SameByte>
+inline void hex_encode(const std::uint8_t *data, std::size_t n, char *out, ByteMap map = {}) {
+  for (std::size_t i = 0; i < n; ++i) out = put_hex_pair(out, map(data[i]));
+  *out = '\0';
 }
 
 // The same, sixteen bytes at a time where the processor allows.

@@ -28,11 +28,9 @@ char *WriteCstr(char *out, const std::uint8_t *data, std::size_t n) {
       std::memcpy(p, "\\\r\n", 3);
       p += 3;
     }
-    const char *digits = &kw::kHex.pairs[2 * data[i]];
     p[0] = '0';
     p[1] = 'x';
-    p[2] = digits[0];
-    p[3] = digits[1];
+    kw::put_hex_pair(p + 2, data[i]);
     p[4] = ',';
     p[5] = ' ';
     p += 6;
@@ -55,13 +53,10 @@ void KWAPI KW_sprintfHex(char *out, const char *prefix, const uint8_t *data, uin
       p = Append(p, "   ");
     }
     if (sep && i != 0) p = Append(p, sep);
-    const char *digits = &kw::kHex.pairs[2 * data[i]];
-    p[0] = digits[0];
-    p[1] = digits[1];
-    p[2] = '\0';
-    p += 2;
+    p = kw::put_hex_pair(p, data[i]);
     ++in_group;
   }
+  *p = '\0';
   if (suffix) Append(p, suffix);
 }
 

@@ -30,13 +30,8 @@ constexpr Scrambler kSecond{KW_SCRAMBLE2_XOR, KW_SCRAMBLE2_ADD};
 // Hex text of the scrambled block; a count below 1 gives the empty text.
 void EncodeScrambled(const Scrambler &s, const std::uint8_t *data, std::int32_t count,
                      char *value) {
-  std::int32_t i = 0;
-  for (; i < count; ++i) {
-    const char *digits = &kw::kHex.pairs[2 * s.scramble(data[i])];
-    value[2 * i] = digits[0];
-    value[2 * i + 1] = digits[1];
-  }
-  value[2 * i] = '\0';
+  kw::hex_encode(data, count > 0 ? static_cast<std::size_t>(count) : 0, value,
+                 [&s](std::uint8_t b) { return s.scramble(b); });
 }
 
 // The caller's count zero bytes, then as many unscrambled bytes as the text holds.

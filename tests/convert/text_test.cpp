@@ -99,8 +99,8 @@ TEST(AsciiConvert, DecodingRemovesTagFromInput) {
 TEST(AsciiConvert, UntaggedGroups) {
   // Groups that start with '0' or '1' have three characters, others two; each
   // character is the number plus the plain-form offset of the build.
-  const unsigned char offset = static_cast<unsigned char>(KW_DIGIT_OFFSET);
-  auto ch = [offset](int n) { return static_cast<char>((n + offset) & 0xFF); };
+  constexpr unsigned char offset = static_cast<unsigned char>(KW_DIGIT_OFFSET);
+  auto ch = [](int n) { return static_cast<char>((n + offset) & 0xFF); };
   EXPECT_EQ(Code("65", 2), std::string(1, ch(65)));
   EXPECT_EQ(Code("100", 2), std::string(1, ch(100)));
   EXPECT_EQ(Code("2199", 2), (std::string{ch(21), ch(99)}));

@@ -70,7 +70,9 @@ TEST_F(Malformed, CarriageReturnOnlyEndings) {
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "5", file.path().c_str()));
   EXPECT_EQ(Get(file.path(), "a", "k"), "5");
   EXPECT_EQ(Get(file.path(), "b", "j"), "2");
-  if (!kwtest::on_windows()) EXPECT_EQ(kwtest::read_file(file.path()), "[a]\rk=5\r[b]\rj=2\r");
+  if (!kwtest::on_windows()) {
+    EXPECT_EQ(kwtest::read_file(file.path()), "[a]\rk=5\r[b]\rj=2\r");
+  }
 }
 
 TEST_F(Malformed, MegabyteLine) {
@@ -81,8 +83,9 @@ TEST_F(Malformed, MegabyteLine) {
   EXPECT_EQ(Get(file.path(), "a", "long", 100), std::string(99, 'x'));
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", file.path().c_str()));
   EXPECT_EQ(Get(file.path(), "a", "k"), "2");
-  if (!kwtest::on_windows())
+  if (!kwtest::on_windows()) {
     EXPECT_EQ(kwtest::read_file(file.path()), "[a]\r\nlong=" + huge + "\r\nk=2\r\n");
+  }
 }
 
 TEST_F(Malformed, Utf8MarkIsSkippedAndKept) {

@@ -118,8 +118,10 @@ TEST_P(ProfileFormat, Row) {
   EXPECT_EQ(result, row.expect_result);
   if (!row.expect_buf.empty()) {
     EXPECT_EQ(std::string(buf, row.expect_buf.size()), row.expect_buf);
-    if (row.size > 0) EXPECT_TRUE(std::all_of(buf + row.size, buf + sizeof buf, [](char c) { return c == 0x5A; }))
-        << "written past the buffer";
+    if (row.size > 0) {
+      EXPECT_TRUE(std::all_of(buf + row.size, buf + sizeof buf, [](char c) { return c == 0x5A; }))
+          << "written past the buffer";
+    }
   }
   if (row.call == Call::Write) {
     const std::string expected = row.after ? *row.after : row.before.value_or("");
