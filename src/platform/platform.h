@@ -44,6 +44,11 @@ std::int64_t now_seconds();
 // High-resolution counter; false when the system has none.
 bool perf_frequency(std::int64_t *ticks_per_second);
 void perf_counter(std::int64_t *ticks);
+// Sleeps until shortly before the counter reaches deadline_ticks: short of it
+// by a margin that covers this system's wake-up lateness, so that a spin on the
+// counter still ends the wait on time. Returns at once when the deadline is
+// nearer than the margin, and always where the system's sleep is too coarse.
+void sleep_short_of(std::int64_t deadline_ticks);
 void sleep_ms(std::uint32_t ms);
 
 // ---- clipboard -------------------------------------------------------------

@@ -48,6 +48,10 @@ void perf_counter(std::int64_t *ticks) {
   *ticks = c.QuadPart;
 }
 
+// Sleep wakes on the timer's tick (15.6 ms unless some program asked for
+// less), too coarse to come back just short of a deadline: the delay spins.
+void sleep_short_of(std::int64_t) {}
+
 void backend::sleep_ms(std::uint32_t ms) { Sleep(ms); }
 
 }  // namespace kw::plat
