@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,7 +186,8 @@ BENCHMARK(RecordToCount_Kwendel);
 BENCHMARK(RecordToCount_Timegm);
 
 // ---- delay precision --------------------------------------------------------------
-// Reported as counters: overshoot past the asked delay, median and 99th percentile.
+// Reported as counters: overshoot past the asked delay, median and 99th percentile,
+// and the processor time a delay takes (user and system, this thread).
 
 double NowUs() {
   struct timespec ts;
@@ -193,22 +195,33 @@ double NowUs() {
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
+double CpuUs() {
+  struct rusage u;
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 template <typename Wait>
 void Overshoot(benchmark::State &state, Wait wait) {
   const double ms = static_cast<double>(state.range(0)) / 1000.0;  // argument in microseconds
   const int calls = ms >= 10 ? 100 : 400;
   std::vector<double> over;
+  double cpu_us = 0;
   for (auto _ : state) {
     over.clear();
+    const double cpu_start = CpuUs();
     for (int c = 0; c < calls; ++c) {
       const double start = NowUs();
       wait(ms);
       over.push_back(NowUs() - start - ms * 1000.0);
     }
+    cpu_us = CpuUs() - cpu_start;
   }
   std::sort(over.begin(), over.end());
   state.counters["median_us"] = over[over.size() / 2];
   state.counters["p99_us"] = over[over.size() * 99 / 100];
+  state.counters["cpu_ms"] = cpu_us / calls / 1000.0;  // a delay's share
 }
 void Delay_Kwendel(benchmark::State &state) {
   Overshoot(state, [](double ms) { KW_AccurateDelayMs(ms); });
@@ -219,8 +232,8 @@ void Delay_Nanosleep(benchmark::State &state) {
     nanosleep(&ts, nullptr);
   });
 }
-BENCHMARK(Delay_Kwendel)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Delay_Nanosleep)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Kwendel)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Nanosleep)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

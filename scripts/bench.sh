@@ -30,7 +30,9 @@ awk -F, '
     key = group (arg == "" ? "" : "/" arg)
     if (!(key in seen)) { order[++n] = key; seen[key] = 1 }
     t[key, who] = ns($col["real_time"], $col["time_unit"])
-    if ("median_us" in col && $col["median_us"] != "") { med[key, who] = $col["median_us"]; p99[key, who] = $col["p99_us"] }
+    if ("median_us" in col && $col["median_us"] != "") {
+      med[key, who] = $col["median_us"]; p99[key, who] = $col["p99_us"]; cpu[key, who] = $col["cpu_ms"]
+    }
     whos[key] = whos[key] " " who
   }
   END {
@@ -40,7 +42,7 @@ awk -F, '
       for (j = 1; j <= m; j++) {
         who = list[j]
         if ((key, who) in med) {
-          printf "%-24s %-12s %9.3f us med %9.3f us p99\n", key, who, med[key, who], p99[key, who]
+          printf "%-24s %-12s %9.3f us med %9.3f us p99 %8.3f ms cpu\n", key, who, med[key, who], p99[key, who], cpu[key, who]
           continue
         }
         ratio = ((key, "Kwendel") in t && who != "Kwendel") ? sprintf("%.1fx", t[key, who] / t[key, "Kwendel"]) : ""

@@ -11,14 +11,14 @@ void put_number(char *dst, int value, std::size_t width) {
   std::memcpy(dst, digits, width);
 }
 
-void write_text(char *out20, const Fields &f) {
+void write_text(char *out20, const cal::Civil &c) {
   char text[kTextLength + 1] = "0000-00-00 00:00:00";
-  put_number(text, f.year, 4);
-  put_number(text + 5, f.month, 2);
-  put_number(text + 8, f.day, 2);
-  put_number(text + 11, f.hour, 2);
-  put_number(text + 14, f.minute, 2);
-  put_number(text + 17, f.second, 2);
+  put_number(text, c.year, 4);
+  put_number(text + 5, c.month, 2);
+  put_number(text + 8, c.day, 2);
+  put_number(text + 11, c.hour, 2);
+  put_number(text + 14, c.minute, 2);
+  put_number(text + 17, c.second, 2);
   std::memcpy(out20, text, sizeof text);
 }
 
@@ -35,11 +35,19 @@ std::int16_t read_field(const char *text, std::size_t available, std::size_t pos
   return static_cast<std::int16_t>(negative ? -value : value);
 }
 
-Fields read_text(const char *text) {
+cal::Civil read_text(const char *text) {
   const std::size_t n = strnlen(text, kTextLength);
-  return Fields{read_field(text, n, 0, 4),  read_field(text, n, 5, 2),
-                read_field(text, n, 8, 2),  read_field(text, n, 11, 2),
-                read_field(text, n, 14, 2), read_field(text, n, 17, 2)};
+  return cal::Civil{read_field(text, n, 0, 4),  read_field(text, n, 5, 2),
+                    read_field(text, n, 8, 2),  read_field(text, n, 11, 2),
+                    read_field(text, n, 14, 2), read_field(text, n, 17, 2), 0};
+}
+
+cal::Civil parse_text(const char *text) {
+  const cal::Civil c = read_text(text);
+  const bool accepted = c.year >= 2000 && c.year <= 3000 && c.month >= 1 && c.month <= 12 &&
+                        c.day >= 1 && c.day <= 31 && c.hour >= 0 && c.hour <= 24 &&
+                        c.minute >= 0 && c.minute <= 60 && c.second >= 0 && c.second <= 60;
+  return accepted ? c : cal::from_tm(tm{});
 }
 
 }  // namespace kw::dt

@@ -1,5 +1,7 @@
 // The counter-timed delay and the clipboard copy.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "kwendel.h"
 #include "platform.h"
@@ -13,6 +15,15 @@ std::uint32_t FallbackSleepMs(double ms) {
   if (ms >= kLongestSleepMs) return static_cast<std::uint32_t>(kLongestSleepMs) + kFallbackExtraMs;
   return static_cast<std::uint32_t>(ms) + kFallbackExtraMs;
 }
+
+// The counter reading at which a wait of delay_ticks from start ends; a wait
+// past the counter's range ends at its last reading. In doubles, as the spin
+// counts: a few ticks of rounding are far inside the sleep's margin.
+std::int64_t DeadlineTicks(std::int64_t start, double delay_ticks) {
+  const double deadline = static_cast<double>(start) + delay_ticks;
+  if (!(deadline < 9.2e18)) return std::numeric_limits<std::int64_t>::max();  // 2^63 is 9.22e18
+  return static_cast<std::int64_t>(deadline);
+}
 }  // namespace
 
 int32_t KWAPI KW_AccurateDelayMs(double ms) {
@@ -25,6 +36,8 @@ int32_t KWAPI KW_AccurateDelayMs(double ms) {
   std::int64_t start_ticks = 0, now_ticks = 0;
   kw::plat::perf_counter(&start_ticks);
   const double start = static_cast<double>(start_ticks);
+  // Most of a long wait is slept; the spin below still decides when it ends.
+  if (ms > 0) kw::plat::sleep_short_of(DeadlineTicks(start_ticks, ms / 1000.0 * ticks_per_second));
   for (;;) {
     kw::plat::perf_counter(&now_ticks);
     const double now = static_cast<double>(now_ticks);

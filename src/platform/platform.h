@@ -1,7 +1,9 @@
 #ifndef KW_PLATFORM_H
 #define KW_PLATFORM_H
 // The few operating-system services the library needs. Each backend folder
-// (posix/, win32/) implements exactly these; the build picks one.
+// (posix/, win32/) implements them, one file a service (profile, paths, clock,
+// clipboard); the build picks the folder. The calls that tests can redirect go
+// through front.cpp, which checks the seams below and then asks the backend.
 #include <cstdint>
 
 #include "kwendel.h"
@@ -37,11 +39,16 @@ std::int32_t timezone_offset_seconds();
 // Thread-safe forms of the C library's conversions; false when not converted.
 bool local_tm_from_seconds(std::int64_t seconds, struct tm *out);
 std::int64_t make_local_seconds(struct tm *t);
+// Seconds since 1970-01-01 00:00:00 UTC.
 std::int64_t now_seconds();
-bool utc_tm_from_seconds(std::int64_t seconds, struct tm *out);
 // High-resolution counter; false when the system has none.
 bool perf_frequency(std::int64_t *ticks_per_second);
 void perf_counter(std::int64_t *ticks);
+// Sleeps until shortly before the counter reaches deadline_ticks: short of it
+// by a margin that covers this system's wake-up lateness, so that a spin on the
+// counter still ends the wait on time. Returns at once when the deadline is
+// nearer than the margin, and always where the system's sleep is too coarse.
+void sleep_short_of(std::int64_t deadline_ticks);
 void sleep_ms(std::uint32_t ms);
 
 // ---- clipboard -------------------------------------------------------------
@@ -59,14 +66,6 @@ void set_counter_disabled(bool disabled);
 // Receives the length of every sleep_ms in place of sleeping; null sleeps again.
 using SleepHook = void (*)(std::uint32_t ms);
 void set_sleep_hook(SleepHook hook);
-
-namespace seams {
-// Read by the backends.
-MessageSink message_sink();
-const char *executable_path_override();
-bool counter_disabled();
-SleepHook sleep_hook();
-}  // namespace seams
 
 }  // namespace kw::plat
 

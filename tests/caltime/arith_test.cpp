@@ -52,6 +52,10 @@ TEST_F(LocalTime, DayAndSecondDifferences) {
   EXPECT_EQ(DaysDiff(&y24, &y23), 365);
   const SYSTEMTIME late = St(2024, 3, 1, 23, 59, 59);
   EXPECT_EQ(DaysDiff(&late, &mar), 0);
+  // Only the dates count: one second into 1 March is still a day before 2 March.
+  const SYSTEMTIME next = St(2024, 3, 2), first_second = St(2024, 3, 1, 0, 0, 1);
+  EXPECT_EQ(DaysDiff(&next, &first_second), 1);
+  EXPECT_EQ(DaysDiff(&first_second, &next), -1);
   const SYSTEMTIME s1 = St(2024, 1, 1, 0, 0, 1), s0 = St(2024, 1, 1, 0, 0, 0, 999);
   EXPECT_EQ(KW_Time_DaysDiffSecond(&s1, &s0), 1);
   const SYSTEMTIME m0 = St(2024, 1, 1, 0, 0, 0, 0);
@@ -93,6 +97,31 @@ TEST_F(LocalTime, MinuteShifts) {
   KW_Time_AddMinutes(&huge, 40000000);  // beyond the 32-bit second range: normalised only
   EXPECT_EQ(huge.tm_mon, 1);
   EXPECT_EQ(huge.tm_mday, 1);
+}
+
+TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
+  constexpr int32_t kMax = 35791394;  // 2,147,483,640 seconds: the most that fits 32 bits
+  void (*const add)(struct tm *, int32_t) = KW_Time_AddMinutes;
+  void (*const sub)(struct tm *, int32_t) = KW_Time_SubbMinutes;
+  const struct {
+    void (*shift)(struct tm *, int32_t);
+    int32_t minutes;
+    int from_year, year, mon, mday, hour, min;
+  } cases[] = {
+      {add, kMax, 2024, 2092, 1, 19, 3, 14},      {sub, -kMax, 2024, 2092, 1, 19, 3, 14},
+      {add, -kMax, 2090, 2021, 12, 13, 20, 46},   {sub, kMax, 2090, 2021, 12, 13, 20, 46},
+      {add, kMax + 1, 2024, 2024, 1, 1, 0, 0},    {add, -kMax - 1, 2090, 2090, 1, 1, 0, 0},
+      {sub, kMax + 1, 2090, 2090, 1, 1, 0, 0},    {sub, INT32_MIN, 2024, 2024, 1, 1, 0, 0}};
+  for (const auto &c : cases) {
+    struct tm t = Tm(c.from_year, 1, 1, 0, 0, 0);
+    c.shift(&t, c.minutes);
+    const struct tm want = Tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
+    EXPECT_EQ(t.tm_year, want.tm_year) << c.minutes;
+    EXPECT_EQ(t.tm_mon, want.tm_mon) << c.minutes;
+    EXPECT_EQ(t.tm_mday, want.tm_mday) << c.minutes;
+    EXPECT_EQ(t.tm_hour, want.tm_hour) << c.minutes;
+    EXPECT_EQ(t.tm_min, want.tm_min) << c.minutes;
+  }
 }
 
 TEST_F(LocalTime, ShiftsInZoneEastOfGreenwich) {

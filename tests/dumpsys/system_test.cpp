@@ -21,7 +21,8 @@ double MsSince(Clock::time_point start) {
 }
 
 TEST(AccurateDelay, CounterWaitsAtLeastTheDelay) {
-  for (double ms : {0.5, 2.0, 7.25}) {
+  // 20 ms lies past the longest margin the Linux delay spins for, so it sleeps first.
+  for (double ms : {0.5, 2.0, 7.25, 20.0}) {
     const auto start = Clock::now();
     EXPECT_EQ(KW_AccurateDelayMs(ms), 1);
     EXPECT_GE(MsSince(start), ms);

@@ -1,0 +1,77 @@
+// The platform calls that tests can redirect. Each seam is checked here, once,
+// and the backend is asked only when it is not set. The seams are
+// constant-initialised: no code runs at load.
+#include <atomic>
+#include <cstring>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace kw::plat {
+namespace {
+
+std::atomic<MessageSink> g_message_sink{nullptr};
+std::atomic<const char *> g_executable_path_override{nullptr};
+std::atomic<bool> g_counter_disabled{false};
+std::atomic<SleepHook> g_sleep_hook{nullptr};
+
+struct ExecutablePath {
+  char text[4096];  // PATH_MAX on Linux; Windows paths are shorter
+  std::uint32_t length;
+};
+
+// The executable does not change while the process runs, so it is asked for
+// once, on first use (the local static is thread-safe and runs nothing at load).
+const ExecutablePath &ResolvedExecutablePath() {
+  static const ExecutablePath resolved = [] {
+    ExecutablePath p{};
+    p.length = backend::executable_path(p.text, sizeof p.text);
+    return p;
+  }();
+  return resolved;
+}
+
+// A path cut to fit names another file: one that does not fit is reported as none.
+std::uint32_t CopyPath(const char *path, std::size_t length, char *buf, std::uint32_t size) {
+  if (length == 0 || length >= size) {
+    buf[0] = '\0';
+    return 0;
+  }
+  std::memcpy(buf, path, length + 1);
+  return static_cast<std::uint32_t>(length);
+}
+
+}  // namespace
+
+void set_message_sink(MessageSink sink) { g_message_sink.store(sink); }
+void set_executable_path_override(const char *path) { g_executable_path_override.store(path); }
+void set_counter_disabled(bool disabled) { g_counter_disabled.store(disabled); }
+void set_sleep_hook(SleepHook hook) { g_sleep_hook.store(hook); }
+
+std::uint32_t executable_path(char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  if (const char *forced = g_executable_path_override.load())
+    return CopyPath(forced, std::strlen(forced), buf, size);
+  const ExecutablePath &exe = ResolvedExecutablePath();
+  return CopyPath(exe.text, exe.length, buf, size);
+}
+
+void show_message(const char *text, const char *caption) {
+  if (MessageSink sink = g_message_sink.load()) return sink(text, caption);
+  backend::show_message(text, caption);
+}
+
+bool perf_frequency(std::int64_t *ticks_per_second) {
+  if (g_counter_disabled.load()) {
+    *ticks_per_second = 0;
+    return false;
+  }
+  return backend::perf_frequency(ticks_per_second);
+}
+
+void sleep_ms(std::uint32_t ms) {
+  if (SleepHook hook = g_sleep_hook.load()) return hook(ms);
+  backend::sleep_ms(ms);
+}
+
+}  // namespace kw::plat

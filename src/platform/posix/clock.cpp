@@ -1,0 +1,117 @@
+// The C library's clocks and conversions, and the monotonic clock in
+// nanoseconds as the high-resolution counter.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace kw::plat {
+
+void local_time(SYSTEMTIME *out) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const time_t secs = now.tv_sec;
+  struct tm t = {};
+  localtime_r(&secs, &t);
+  *out = SYSTEMTIME{static_cast<std::uint16_t>(t.tm_year + 1900),
+                    static_cast<std::uint16_t>(t.tm_mon + 1),
+                    static_cast<std::uint16_t>(t.tm_wday),
+                    static_cast<std::uint16_t>(t.tm_mday),
+                    static_cast<std::uint16_t>(t.tm_hour),
+                    static_cast<std::uint16_t>(t.tm_min),
+                    static_cast<std::uint16_t>(t.tm_sec),
+                    static_cast<std::uint16_t>(now.tv_nsec / 1000000)};
+}
+
+std::int32_t timezone_offset_seconds() {
+  tzset();  // follow a TZ the host changed since the last call
+  const time_t now = time(nullptr);
+  struct tm t;
+  if (!localtime_r(&now, &t)) return 0;
+  return static_cast<std::int32_t>(t.tm_gmtoff);
+}
+
+bool local_tm_from_seconds(std::int64_t seconds, struct tm *out) {
+  tzset();
+  const time_t t = static_cast<time_t>(seconds);
+  return localtime_r(&t, out) != nullptr;
+}
+
+std::int64_t make_local_seconds(struct tm *t) { return static_cast<std::int64_t>(mktime(t)); }
+
+std::int64_t now_seconds() { return static_cast<std::int64_t>(time(nullptr)); }
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+
+std::int64_t MonotonicNs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+// How late clock_nanosleep wakes on this system, learned as the process sleeps:
+// a high-water mark that rises to every new high at once and sinks by 1/256 of
+// its distance to each lower sample, so that it follows about the 99.7th
+// percentile of recent lateness. Wake-ups a few milliseconds late come in bursts
+// on a loaded machine or a virtual one; they are what the margin must cover.
+// Shared by all threads; an update lost between two of them only slows the
+// learning by one sleep. It starts high, so that the first delays keep their
+// precision while it learns this system.
+std::atomic<std::int64_t> g_lateness_ns{4000000};
+
+constexpr std::int64_t kMinMarginNs = 100000;   // below this the spin costs nothing to keep
+constexpr std::int64_t kMaxMarginNs = 8000000;  // bounds the spin of any one delay
+
+std::int64_t WakeMarginNs() {
+  const std::int64_t late = g_lateness_ns.load(std::memory_order_relaxed);
+  return std::clamp(2 * late, kMinMarginNs, kMaxMarginNs);
+}
+
+void LearnLateness(std::int64_t late_ns) {
+  late_ns = std::clamp<std::int64_t>(late_ns, 0, kMaxMarginNs);
+  const std::int64_t old = g_lateness_ns.load(std::memory_order_relaxed);
+  g_lateness_ns.store(late_ns >= old ? late_ns : old - (old - late_ns) / 256,
+                      std::memory_order_relaxed);
+}
+
+void SleepUntilNs(std::int64_t wake_ns) {
+  const struct timespec wake{static_cast<time_t>(wake_ns / kNsPerSecond),
+                             static_cast<long>(wake_ns % kNsPerSecond)};
+  // An absolute deadline: a signal does not make the sleep drift.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool backend::perf_frequency(std::int64_t *ticks_per_second) {
+  struct timespec probe;
+  if (clock_gettime(CLOCK_MONOTONIC, &probe) != 0) {
+    *ticks_per_second = 0;
+    return false;
+  }
+  *ticks_per_second = kNsPerSecond;
+  return true;
+}
+
+void perf_counter(std::int64_t *ticks) { *ticks = MonotonicNs(); }
+
+void sleep_short_of(std::int64_t deadline_ticks) {
+  const std::int64_t wake_ns = deadline_ticks - WakeMarginNs();
+  if (wake_ns <= MonotonicNs()) return;
+  SleepUntilNs(wake_ns);
+  LearnLateness(MonotonicNs() - wake_ns);
+}
+
+void backend::sleep_ms(std::uint32_t ms) {
+  struct timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace kw::plat

@@ -1,0 +1,56 @@
+// The five profile calls, answered by our own INI engine.
+#include "ini_engine.h"
+#include "platform.h"
+
+namespace kw::plat {
+
+// The engine works in standard containers; a failure there (out of memory)
+// becomes the neutral result of the call, never an exception in the host.
+std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt,
+                                 char *buf, std::uint32_t size, const char *file) {
+  try {
+    return ini::get_string(section, key, dflt, buf, size, file);
+  } catch (...) {
+    if (size) buf[0] = '\0';
+    return 0;
+  }
+}
+
+bool profile_write_string(const char *section, const char *key, const char *value,
+                          const char *file) {
+  try {
+    return ini::write_string(section, key, value, file);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::int32_t profile_get_int(const char *section, const char *key, std::int32_t dflt,
+                             const char *file) {
+  try {
+    return ini::get_int(section, key, dflt, file);
+  } catch (...) {
+    return dflt;
+  }
+}
+
+std::uint32_t profile_get_section_names(char *buf, std::uint32_t size, const char *file) {
+  try {
+    return ini::get_section_names(buf, size, file);
+  } catch (...) {
+    if (size > 1) buf[0] = buf[1] = '\0';
+    return 0;
+  }
+}
+
+std::uint32_t profile_get_section(const char *section, char *buf, std::uint32_t size,
+                                  const char *file) {
+  try {
+    return ini::get_section(section, buf, size, file);
+  } catch (...) {
+    if (size > 1) buf[0] = buf[1] = '\0';
+    return 0;
+  }
+}
+
+}  // namespace kw::plat
