@@ -4,7 +4,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KW_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # shellcheck source=scripts/deps.sh
 . scripts/deps.sh
 kw_install_deps test

@@ -14,11 +14,11 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Neither the build folder nor the source folder may appear in a shipped file, as
-# written or as GNU dlltool spells it in member names (/ as _).
+# written or as GNU dlltool spells it in member names (each other character as _).
 no_build_paths() {  # folder
   local dir found
   for dir in "$build" "$src"; do
-    found=$(grep -rlaF -e "$dir" -e "${dir//\//_}" "$1" || true)
+    found=$(grep -rlaF -e "$dir" -e "$(sed 's/[^A-Za-z0-9]/_/g' <<<"$dir")" "$1" || true)
     [ -z "$found" ] || fail "files carry the path $dir: $found"
   done
   echo "no file carries a path of this machine"
