@@ -19,15 +19,16 @@ if(KWENDEL_STDCALL)
   set(KW_IMPORT_DEF ${CMAKE_BINARY_DIR}/Kwendel-stdcall.def)
   set(KW_KILL_AT -k)
   # The names with their argument bytes, then the MinGW import library in GNU dlltool's
-  # format in place of the linker's own (whose names lack the bytes). -t names its
-  # members, which would otherwise carry the output's path.
+  # format in place of the linker's own (whose names lack the bytes). dlltool names its
+  # members (-t) and symbols after the output as given: a bare file name keeps the
+  # build folder out of both.
   add_custom_command(TARGET kwendel POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLL=$<TARGET_FILE:kwendel>
             -DTABLE=${CMAKE_SOURCE_DIR}/exports/kwendel.exports -DOUT=${KW_IMPORT_DEF}
             -P ${CMAKE_CURRENT_LIST_DIR}/stdcall-def.cmake
     COMMAND ${CMAKE_DLLTOOL} -k -d ${KW_IMPORT_DEF} -D $<TARGET_FILE_NAME:kwendel>
-            -l $<TARGET_LINKER_FILE:kwendel> -t Kwendel_dll
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+            -l $<TARGET_LINKER_FILE_NAME:kwendel> -t Kwendel_dll
+    WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:kwendel>
     COMMENT "Decorated stdcall import library for MinGW")
   # Hosts in this tree (the kwendel program) call with the DLL's convention.
   target_compile_definitions(kwendel INTERFACE $<BUILD_INTERFACE:KWENDEL_STDCALL>)

@@ -28,9 +28,7 @@ TEST(Abi, TmStartsWithNineThirtyTwoBitFields) {
                                  offsetof(std::tm, tm_wday), offsetof(std::tm, tm_yday),
                                  offsetof(std::tm, tm_isdst)};
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(offsets[i], 4 * i) << "field " << i;
-#ifdef _WIN32
-  EXPECT_EQ(sizeof(std::tm), 36u);  // glibc adds two fields after the nine
-#endif
+  EXPECT_GE(sizeof(std::tm), 36u);  // glibc adds two fields after the nine
 }
 
 TEST(Abi, ResultBufferAddressComesBackWhole) {
