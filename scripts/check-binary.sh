@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Holds a built library to the export table: exactly the listed names, undecorated;
-# only system DLLs imported (Windows); no static initialiser in either binary.
+# only system DLLs imported (Windows, i686 or x86-64); no static initialiser.
 set -euo pipefail
 lib=$1 table=$2 objdump=$3 nm=$4
 want=$(grep -E '^[A-Za-z_]' "$table" | sort)
 fail=0
-if file -b "$lib" | grep -q '^PE32 '; then
-  file -b "$lib" | grep -q 'Intel 80386' || { echo "not an i686 DLL: $(file -b "$lib")"; fail=1; }
+kind=$(file -b "$lib")
+if [[ $kind == PE32* ]]; then
+  case "$kind" in
+    "PE32 "*"Intel 80386"*|"PE32+ "*"x86-64"*) ;;
+    *) echo "neither an i686 nor an x86-64 DLL: $kind"; fail=1 ;;
+  esac
   got=$("$objdump" -p "$lib" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
         awk 'NF >= 2 && $0 !~ /Table/ {print $NF}' | sort)
   imports=$("$objdump" -p "$lib" | awk '/DLL Name:/ {print toupper($3)}' | sort -u)

@@ -1,14 +1,22 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
-KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev"
-KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 wine wine32:i386"
+KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev pkg-config dpkg-dev file"
+# Both MinGW-w64 targets, Wine for both (wine64 runs the x64 DLL), and llvm-dlltool,
+# lld-link and clang for the MSVC-style import library and its test host.
+KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld clang-14"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
 KW_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
 KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config"
 
-kw_windows_packages() { echo "$KW_WINDOWS_PACKAGES"; }
+kw_windows_packages() { echo $KW_WINDOWS_PACKAGES; }
 
 kw_have_windows_tools() {
-  command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null
+  command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null &&
+    command -v llvm-dlltool >/dev/null && command -v lld-link >/dev/null && command -v clang-14 >/dev/null
+}
+
+kw_have_win64_tools() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]
 }
 
 kw_missing() {  # prints the packages of $@ that are not installed

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the Windows DLL under Wine. Installs what it needs when run as root with apt.
+# the Debian package, and the 32-bit and 64-bit Windows DLLs under Wine. Installs what it needs when run as root with apt.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KW_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # shellcheck source=scripts/deps.sh
 . scripts/deps.sh
 kw_install_deps test
@@ -51,22 +51,45 @@ else
   summary+=("FAIL  fuzz smoke run"); status=1
 fi
 
+# The Debian package of a /usr build: contents, and hosts built from it unpacked
+# (pkg-config with the multiarch folder, find_package).
+echo "=== Debian package"
+if cmake -S "$root" -B build-test/usr -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
+     -DCMAKE_INSTALL_PREFIX=/usr >build-test/usr.configure.log 2>&1 &&
+   cmake --build build-test/usr -j"$jobs" >build-test/usr.build.log 2>&1 &&
+   bash tests/consumer/consumer_test.sh build-test/usr "$root" deb; then
+  summary+=("PASS  Debian package (/usr prefix; pkg-config and find_package hosts)")
+else
+  tail -20 build-test/usr.build.log; summary+=("FAIL  Debian package"); status=1
+fi
+
 if kw_have_windows_tools; then
-  export KW_WINEPREFIX="$root/build-test/wineprefix"
+  export KW_WINEPREFIX="$root/build-test/wineprefix" KW_WINEARCH=win32
   scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true  # make the prefix before tests run at once
   run "Windows DLL under Wine" build-test/win32 -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-  # The stdcall form builds and exports the same undecorated names.
+  # The stdcall form exports the same undecorated names; hosts built with its header
+  # link through both import libraries and run.
   echo "=== Windows DLL, stdcall"
   if cmake -S "$root" -B build-test/win32-stdcall -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
        -DKWENDEL_STDCALL=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null &&
      cmake --build build-test/win32-stdcall -j"$jobs" >/dev/null &&
      scripts/check-binary.sh build-test/win32-stdcall/Kwendel.dll exports/kwendel.exports \
-       i686-w64-mingw32-objdump i686-w64-mingw32-nm; then
-    summary+=("PASS  Windows DLL, stdcall (exports)")
+       i686-w64-mingw32-objdump i686-w64-mingw32-nm &&
+     bash tests/consumer/consumer_test.sh build-test/win32-stdcall "$root" windows; then
+    summary+=("PASS  Windows DLL, stdcall (exports; MinGW and lld-link hosts)")
   else
     summary+=("FAIL  Windows DLL, stdcall"); status=1
   fi
+  if kw_have_win64_tools; then
+    export KW_WINEPREFIX="$root/build-test/wineprefix64" KW_WINEARCH=win64
+    scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+    run "Windows DLL, 64-bit, under Wine" build-test/win64 -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+  else
+    summary+=("SKIP  64-bit Windows DLL: install $(kw_windows_packages)"); status=1
+  fi
+  unset KW_WINEPREFIX KW_WINEARCH
 else
   summary+=("SKIP  Windows DLL under Wine: install $(kw_windows_packages)")
   status=1

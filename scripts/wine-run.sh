@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine in the project's own prefix, with no display,
-# so that nothing can wait for a person.
+# so that nothing can wait for a person. A 64-bit program (or KW_WINEARCH=win64) runs
+# in a 64-bit prefix of its own; KW_WINEPREFIX names the prefix for either.
 set -u
-export WINEPREFIX="${KW_WINEPREFIX:-${TMPDIR:-/tmp}/kwendel-wineprefix}"
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+arch=${KW_WINEARCH:-}
+if [ -z "$arch" ]; then
+  arch=win32
+  [ -f "${1:-}" ] && file -b "$1" | grep -q '^PE32+ ' && arch=win64
+fi
+case "$arch" in
+  win64) default_prefix="${TMPDIR:-/tmp}/kwendel-wineprefix64" ;;
+  *) default_prefix="${TMPDIR:-/tmp}/kwendel-wineprefix" ;;
+esac
+export WINEPREFIX="${KW_WINEPREFIX:-$default_prefix}"
+export WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -n "${KW_WINE_DISPLAY:-}" ] && export DISPLAY="$KW_WINE_DISPLAY" || unset DISPLAY
 # Test programs start in parallel: one of them makes the prefix, the others wait.
 mkdir -p "$(dirname "$WINEPREFIX")"

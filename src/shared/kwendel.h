@@ -1,8 +1,8 @@
 /*
  * kwendel.h - the Kwendel helper library.
  *
- * Every function is extern "C", cdecl by default (stdcall when the DLL was built
- * with KWENDEL_STDCALL), undecorated. Texts are NUL-terminated 8-bit strings.
+ * Every function is extern "C", cdecl by default (stdcall when the 32-bit DLL was
+ * built with KWENDEL_STDCALL), exported undecorated. Texts are NUL-terminated 8-bit strings.
  * Output buffers belong to the caller; their required sizes are stated below,
  * because the library is not told them. No function throws, logs or sets an
  * error code: failures give the neutral values stated with each function.
@@ -20,9 +20,28 @@
 #include <stdint.h>
 #include <time.h>
 
+#define KWENDEL_VERSION_MAJOR 2
+#define KWENDEL_VERSION_MINOR 4
+#define KWENDEL_VERSION_PATCH 0
+#define KWENDEL_VERSION_STRING "2.4.0"
+
 #ifdef _WIN32
 #include <windows.h>
+/* The calling convention of the 32-bit DLL (x64 has only one). The installed
+ * header states here the one Kwendel.dll was built with; in the source tree the
+ * build's KWENDEL_STDCALL decides. */
+/* KWENDEL_DLL_CONVENTION */
+#ifndef KWENDEL_DLL_STDCALL
 #ifdef KWENDEL_STDCALL
+#define KWENDEL_DLL_STDCALL 1
+#else
+#define KWENDEL_DLL_STDCALL 0
+#endif
+#endif
+#if defined(KWENDEL_STDCALL) && !KWENDEL_DLL_STDCALL
+#error "this Kwendel.dll was built with cdecl: do not define KWENDEL_STDCALL"
+#endif
+#if KWENDEL_DLL_STDCALL
 #define KWAPI __stdcall
 #else
 #define KWAPI __cdecl

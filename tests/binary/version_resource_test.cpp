@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kwendel.h"
+
 namespace {
 const char *g_dll = "Kwendel.dll";
 
@@ -37,6 +39,19 @@ TEST(VersionResource, VersionAndNames) {
   EXPECT_EQ(StringValue(info, "ProductName"), "Kwendel");
   EXPECT_EQ(StringValue(info, "InternalName"), "Kwendel");
   EXPECT_EQ(StringValue(info, "FileVersion"), "2.4.0.0");
+}
+
+TEST(VersionResource, AgreesWithTheHeaderVersion) {
+  DWORD handle = 0;
+  std::vector<char> info(GetFileVersionInfoSizeA(g_dll, &handle));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(g_dll, 0, static_cast<DWORD>(info.size()), info.data()));
+  VS_FIXEDFILEINFO *fixed = nullptr;
+  UINT len = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &len));
+  EXPECT_EQ(fixed->dwFileVersionMS, (KWENDEL_VERSION_MAJOR << 16u) | KWENDEL_VERSION_MINOR);
+  EXPECT_EQ(fixed->dwFileVersionLS, KWENDEL_VERSION_PATCH << 16u);
+  EXPECT_EQ(StringValue(info, "FileVersion"), std::string(KWENDEL_VERSION_STRING) + ".0");
 }
 
 TEST(VersionResource, LoadsAndExportsUndecoratedNames) {

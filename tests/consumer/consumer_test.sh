@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Installs the built library into a scratch prefix and builds a host against
-# it: through find_package and pkg-config natively, and for Windows from the
-# CPack zip, loading Kwendel.dll under Wine.
-# Usage: consumer_test.sh BUILD_DIR SOURCE_DIR native|windows
+# Builds hosts against the packaged library, as its users would:
+#   native   installs into a scratch prefix; find_package, pkg-config, the installed kwendel
+#   deb      (a build configured with -DCMAKE_INSTALL_PREFIX=/usr) unpacks the .deb into a
+#            scratch root; find_package and pkg-config from there
+#   windows  unpacks the CPack zips; a host loading Kwendel.dll at run time, a MinGW host
+#            linked through libKwendel.dll.a and kwendel.pc, and a host without C runtime
+#            linked by lld-link through Kwendel.lib, each run under Wine
+# Usage: consumer_test.sh BUILD_DIR SOURCE_DIR native|deb|windows
 set -euo pipefail
-build=$1 src=$2 kind=$3
+build=$(cd "$1" && pwd) src=$(cd "$2" && pwd) kind=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Neither the build folder nor the source folder may appear in a shipped file, as
+# written or as GNU dlltool spells it in member names (each other character as _).
+no_build_paths() {  # folder
+  local dir found
+  for dir in "$build" "$src"; do
+    found=$(grep -rlaF -e "$dir" -e "$(sed 's/[^A-Za-z0-9]/_/g' <<<"$dir")" "$1" || true)
+    [ -z "$found" ] || fail "files carry the path $dir: $found"
+  done
+  echo "no file carries a path of this machine"
+}
+
 if [ "$kind" = native ]; then
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
   cmake -S "$src/tests/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
@@ -19,20 +36,87 @@ if [ "$kind" = native ]; then
   "$work/pc-consumer"
   "$work/prefix/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
   echo "installed kwendel runs"
+
+elif [ "$kind" = deb ]; then
+  (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null)
+  deb=$(ls "$work"/pkg/kwendel_*.deb)
+  ls "$work"/pkg/kwendel-dbgsym_*.ddeb >/dev/null || fail "no kwendel-dbgsym package"
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  libdir=/usr/lib/$multiarch
+  listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+  for want in "$libdir/libkwendel.so.2" "$libdir/libkwendel.so" /usr/include/kwendel.h /usr/bin/kwendel \
+              "$libdir/pkgconfig/kwendel.pc" "$libdir/cmake/Kwendel/KwendelConfig.cmake"; do
+    grep -q "^\.$want\$" <<<"$listing" || fail "the .deb lacks $want"
+  done
+  root="$work/root"
+  dpkg -x "$deb" "$root"
+  soname=$(objdump -p "$root$libdir"/libkwendel.so.2.* | awk '$1 == "SONAME" {print $2}')
+  [ "$soname" = libkwendel.so.2 ] || fail "SONAME is '$soname'"
+  dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the .deb names no dependency on libc6"
+  for bin in "$root$libdir"/libkwendel.so.2.* "$root/usr/bin/kwendel"; do
+    ! readelf -S "$bin" | grep -q '\.debug_info' || fail "$bin is not stripped"
+  done
+  no_build_paths "$root"
+  # pkg-config sees the files where the package puts them, /usr and the multiarch folder.
+  export PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_LIBDIR="$root$libdir/pkgconfig"
+  export PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 PKG_CONFIG_ALLOW_SYSTEM_LIBS=1
+  for pair in "prefix=/usr" "libdir=$libdir" "includedir=/usr/include"; do
+    got=$(PKG_CONFIG_SYSROOT_DIR= pkg-config --variable="${pair%%=*}" kwendel)
+    [ "$got" = "${pair#*=}" ] || fail "kwendel.pc: ${pair%%=*} is $got, not ${pair#*=}"
+  done
+  # shellcheck disable=SC2046
+  cc "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel)
+  LD_LIBRARY_PATH="$root$libdir" "$work/pc-consumer"
+  cmake -S "$src/tests/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
+  cmake --build "$work/cmake" >/dev/null
+  LD_LIBRARY_PATH="$root$libdir" "$work/cmake/consumer"
+  LD_LIBRARY_PATH="$root$libdir" "$root/usr/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
+  echo "packaged kwendel runs"
+
 else
   (cd "$build" && cpack -G ZIP -B "$work/pkg" >/dev/null)
-  zip=$(ls "$work"/pkg/Kwendel-*.zip)
+  zip=$(ls "$work"/pkg/Kwendel-*.zip | grep -v -- '-dbg\.zip$')
+  dbg_zip=${zip%.zip}-dbg.zip
+  [ -f "$dbg_zip" ] || fail "no zip of debug files"
   listing=$(cmake -E tar tf "$zip")
-  for want in bin/Kwendel.dll bin/kwendel.exe lib/libKwendel.dll.a lib/Kwendel.lib lib/Kwendel.def \
-              include/kwendel.h README.md; do
-    grep -q "/$want\$" <<<"$listing" || { echo "zip lacks $want"; exit 1; }
+  for want in bin/Kwendel.dll lib/libKwendel.dll.a lib/Kwendel.lib lib/Kwendel.def \
+              lib/pkgconfig/kwendel.pc lib/cmake/Kwendel/KwendelConfig.cmake include/kwendel.h README.md; do
+    grep -q "/$want\$" <<<"$listing" || fail "zip lacks $want"
   done
-  (cd "$work" && cmake -E tar xf "$zip")
+  cmake -E tar tf "$dbg_zip" | grep -q '/bin/Kwendel.dll.debug$' || fail "debug zip lacks Kwendel.dll.debug"
+  (cd "$work" && cmake -E tar xf "$zip" && cmake -E tar xf "$dbg_zip")
   root=$(ls -d "$work"/Kwendel-*/ | head -1)
-  i686-w64-mingw32-gcc -O1 -static "$src/tests/consumer/consumer_win.c" -o "$root/bin/consumer.exe"
-  i686-w64-mingw32-gcc -O1 -static "$src/tests/consumer/consumer.c" -I"$root/include" \
-    -L"$root/lib" -lKwendel -o "$root/bin/linked.exe"
+  root=${root%/}
+  no_build_paths "$root"
+  if file -b "$root/bin/Kwendel.dll" | grep -q '^PE32+ '; then arch=x86_64; else arch=i686; fi
+  tools=$arch-w64-mingw32
+  sections=$("$tools-objdump" -h "$root/bin/Kwendel.dll")
+  ! grep -q '\.debug_info' <<<"$sections" || fail "the zip's Kwendel.dll is not stripped"
+  grep -q '\.gnu_debuglink' <<<"$sections" || fail "the zip's Kwendel.dll does not name its .debug file"
+  "$tools-objdump" -h "$root/bin/Kwendel.dll.debug" | grep -q '\.debug_info' || fail "no debug information"
+  stdcall=$(grep -cF 'this Kwendel.dll: stdcall' "$root/include/kwendel.h" || true)
+  if [ "$stdcall" = 0 ]; then
+    # The header of a cdecl DLL refuses a host that asks for stdcall.
+    ! echo '#include "kwendel.h"' | "$tools-gcc" -DKWENDEL_STDCALL -I"$root/include" -fsyntax-only -x c - \
+      2>/dev/null || fail "the cdecl header takes KWENDEL_STDCALL"
+  fi
+  echo "zip for $arch, $([ "$stdcall" = 1 ] && echo stdcall || echo cdecl)"
+  # MinGW: loaded at run time, and linked with the flags kwendel.pc gives.
+  "$tools-gcc" -O1 -static "$src/tests/consumer/consumer_win.c" -I"$root/include" -o "$root/bin/consumer.exe"
+  # shellcheck disable=SC2046
+  "$tools-gcc" -O1 -static "$src/tests/consumer/consumer.c" -o "$root/bin/linked.exe" \
+    $(PKG_CONFIG_PATH="$root/lib/pkgconfig" pkg-config --cflags --libs kwendel)
+  # MSVC-style: lld-link, no C runtime, every export through Kwendel.lib.
+  grep -E '^[A-Za-z_]' "$src/exports/kwendel.exports" | sed 's/.*/  (AnyFunction)&,/' >"$work/export_refs.h"
+  clang-14 --target="$arch-w64-windows-gnu" -O1 -c "$src/tests/consumer/consumer_nocrt.c" \
+    -I"$root/include" -I"$work" -o "$work/nocrt.obj"
+  lld-link /nologo /nodefaultlib /entry:host_entry /subsystem:console /out:"$root/bin/nocrt.exe" \
+    "$work/nocrt.obj" "$root/lib/Kwendel.lib"
   cd "$root/bin"
   "$src/scripts/wine-run.sh" consumer.exe "$src/exports/kwendel.exports" | tr -d '\r'
   "$src/scripts/wine-run.sh" linked.exe | tr -d '\r'
+  status=0
+  "$src/scripts/wine-run.sh" nocrt.exe || status=$?
+  [ "$status" = 0 ] || fail "lld-link host: wrong results (bits $status)"
+  echo "lld-link host: 79 names resolved, results right"
 fi

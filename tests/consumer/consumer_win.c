@@ -1,8 +1,11 @@
 /* A Windows host that loads Kwendel.dll at run time: every name of the export
- * table must resolve, and a few calls must give their known results. */
+ * table must resolve, and a few calls must give their known results. The
+ * installed header gives the convention (KWAPI) of the DLL beside it. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "kwendel.h"
 
 int main(int argc, char **argv) {
   if (argc < 2) return 2;
@@ -19,9 +22,9 @@ int main(int argc, char **argv) {
     if (!GetProcAddress(dll, line)) { printf("missing %s\n", line); missing++; }
   }
   fclose(table);
-  typedef unsigned short (__cdecl *Crc)(const unsigned char *, int);
-  typedef char *(__cdecl *ToText)(char *, unsigned int);
-  typedef unsigned int (__cdecl *FromText)(const char *);
+  typedef unsigned short (KWAPI *Crc)(const unsigned char *, int);
+  typedef char *(KWAPI *ToText)(char *, unsigned int);
+  typedef unsigned int (KWAPI *FromText)(const char *);
   Crc crc = (Crc)(void *)GetProcAddress(dll, "KW_CRC16_Get8");
   ToText to_text = (ToText)(void *)GetProcAddress(dll, "KW_utc_Second2String_ret");
   FromText from_text = (FromText)(void *)GetProcAddress(dll, "KW_utc_string2Second");
