@@ -3,7 +3,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 
@@ -24,9 +26,11 @@ std::string executable_dir() {
 }
 
 std::string absolute(const std::string &path) {
-  char buf[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
-  return n == 0 || n >= sizeof buf ? "" : std::string(buf, n);
+  // Longer than MAX_PATH is allowed here, so that a long path is refused as
+  // too long for the profile store rather than as missing.
+  std::vector<char> buf(32768);
+  const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+  return n == 0 || n >= buf.size() ? "" : std::string(buf.data(), n);
 }
 
 std::string relative_to(const std::string &base, const std::string &target) {
@@ -40,9 +44,30 @@ std::string relative_to(const std::string &base, const std::string &target) {
   return cli::relative_path(b, t, '\\', true);
 }
 
-std::string make_temp_dir() {
+int open_read(const std::string &path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+
+long read_some(int fd, void *buf, std::size_t n) {
+  return _read(fd, buf, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
+}
+
+void close_fd(int fd) { _close(fd); }
+
+Kind kind(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::missing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::folder : Kind::file;
+}
+
+std::string write_problem(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "read-only file";
+  return "";
+}
+
+std::string make_temp_dir(const std::string &parent) {
   char base[MAX_PATH];
-  if (!GetTempPathA(sizeof base, base)) return "";
+  if (!parent.empty()) std::snprintf(base, sizeof base, "%s\\", parent.c_str());
+  else if (!GetTempPathA(sizeof base, base)) return "";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string dir = std::string(base) + "kwendel-demo-" +
                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
