@@ -26,11 +26,19 @@ std::string executable_dir() {
 }
 
 std::string absolute(const std::string &path) {
-  // Longer than MAX_PATH is allowed here, so that a long path is refused as
-  // too long for the profile store rather than as missing.
-  std::vector<char> buf(32768);
-  const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
-  return n == 0 || n >= buf.size() ? "" : std::string(buf.data(), n);
+  // Through the wide call, which takes paths past MAX_PATH: a long path is
+  // then refused as too long for the profile store rather than as missing.
+  const int wide_len = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (wide_len <= 0) return "";
+  std::vector<wchar_t> wide(static_cast<std::size_t>(wide_len));
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), wide_len);
+  std::vector<wchar_t> full(32768);
+  const DWORD n = GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return "";
+  const int len = WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(len > 0 ? len : 0), '\0');
+  if (len > 0) WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), &out[0], len, nullptr, nullptr);
+  return out;
 }
 
 std::string relative_to(const std::string &base, const std::string &target) {
