@@ -50,3 +50,59 @@ awk -F, '
       }
     }
   }' "$csv" "$csv_delay"
+
+# The kwendel program against the command-line tools people reach for: the
+# batch form against date(1), the streamed hex decode against xxd -r -p.
+# KW_BENCH_FILTER=Cli runs only this part.
+if [ -z "${KW_BENCH_FILTER:-}" ] || [[ Cli =~ ${KW_BENCH_FILTER} ]]; then
+  cmake --build build-bench -j"$jobs" --target kwendel_cli >/dev/null
+  kw=$(pwd)/build-bench/kwendel
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  export TZ=UTC0
+  best_ms() {  # the best wall time in ms of 5 runs of the command (stdin from $input)
+    local best="" start end i
+    for i in 1 2 3 4 5; do
+      start=$(date +%s%N)
+      "$@" <"$input" >/dev/null
+      end=$(date +%s%N)
+      ms=$(((end - start) / 1000))
+      if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    awk -v us="$best" 'BEGIN { printf "%.2f", us / 1000 }'
+  }
+  max_rss() {  # KiB, or "-" without GNU time
+    if [ -x /usr/bin/time ]; then
+      /usr/bin/time -f %M -o "$tmp/rss" "$@" <"$input" >/dev/null && tail -1 "$tmp/rss"
+    else
+      echo -
+    fi
+  }
+  per_line_date() { while IFS= read -r d; do date -d "$d" +%s; done; }
+  row() {  # benchmark, who, time in ms, max RSS, our time in ms
+    local ratio=""
+    [ "$2" != Kwendel ] && ratio=$(awk -v p="$3" -v o="$5" 'BEGIN { printf "%.1fx", p / o }')
+    printf "%-24s %-16s %9s ms %9s KiB %10s\n" "$1" "$2" "$3" "$4" "$ratio"
+  }
+  echo
+  printf "%-24s %-16s %12s %13s %10s\n" "command line" "who" "time" "max RSS" "peer/ours"
+
+  for i in $(seq 0 999); do
+    date -d "@$((1577836800 + i * 604793))" '+%Y-%m-%d %H:%M:%S'
+  done >"$tmp/dates.txt"
+  input=$tmp/dates.txt
+  ours=$(best_ms "$kw" time to-utc -)
+  row "batch/1000 dates" Kwendel "$ours" "$(max_rss "$kw" time to-utc -)" "$ours"
+  row "batch/1000 dates" "date -f" "$(best_ms date -f - +%s)" "$(max_rss date -f - +%s)" "$ours"
+  row "batch/1000 dates" "date -d a line" "$(best_ms per_line_date)" "-" "$ours"
+
+  if command -v xxd >/dev/null; then
+    head -c 100M /dev/urandom | "$kw" hex encode - >"$tmp/200MB.hex"
+    input=$tmp/200MB.hex
+    ours=$(best_ms "$kw" hex decode -)
+    row "decode/200 MB hex" Kwendel "$ours" "$(max_rss "$kw" hex decode -)" "$ours"
+    row "decode/200 MB hex" "xxd -r -p" "$(best_ms xxd -r -p)" "$(max_rss xxd -r -p)" "$ours"
+  else
+    echo "decode/200 MB hex: xxd is not installed (Debian package xxd)"
+  fi
+fi

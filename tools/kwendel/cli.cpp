@@ -202,24 +202,35 @@ namespace {
 // Str2Hex takes an int16_t count: the largest even count it takes.
 constexpr std::size_t kHexCallDigits = 32766;
 
-int HexDigit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<unsigned char>(c | 0x20);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+// What each byte is to the decoder: a hex digit, white space, or neither.
+enum : std::uint8_t { kDigit, kBlank, kOther };
+struct ByteClasses {
+  std::uint8_t of[256];
+};
+constexpr ByteClasses MakeByteClasses() {
+  ByteClasses t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    t.of[c] = digit ? kDigit : blank ? kBlank : kOther;
+  }
+  return t;
 }
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr ByteClasses kByteClasses = MakeByteClasses();
 }  // namespace
 
 HexDecoder::HexDecoder(std::function<void(const std::uint8_t *, std::size_t)> emit)
     : emit_(std::move(emit)), digits_(kHexCallDigits), bytes_(kHexCallDigits / 2) {}
 
 void HexDecoder::feed(const char *text, std::size_t n) {
+  char *digits = digits_.data();
   for (std::size_t i = 0; i < n; ++i) {
     const char c = text[i];
-    if (HexDigit(static_cast<unsigned char>(c)) >= 0) {
-      digits_[have_++] = c;
-      if (have_ == digits_.size()) flush();
-    } else if (!IsBlank(c)) {
+    const std::uint8_t kind = kByteClasses.of[static_cast<unsigned char>(c)];
+    if (kind == kDigit) {
+      digits[have_++] = c;
+      if (have_ == kHexCallDigits) flush();
+    } else if (kind == kOther) {
       fail(std::string("not a hex digit: '") + c + "' at offset " + std::to_string(offset_ + i));
     }
   }
