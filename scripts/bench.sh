@@ -9,15 +9,17 @@ kw_install_deps bench
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" --target kwendel_bench >/dev/null
-# Two runs: the CSV form wants the same counters in every row, and only the
-# delay benchmarks report counters.
-bench=build-bench/bench/kwendel_bench
-csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv
-"$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay}" "$@" 2>/dev/null >"$csv"
-if [ -z "${KW_BENCH_FILTER:-}" ]; then
-  "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
-else
-  : >"$csv_delay"
+# The library against its peers (KW_BENCH_FILTER=Cli skips it).
+if [ "${KW_BENCH_FILTER:-}" != Cli ]; then
+  # Two runs: the CSV form wants the same counters in every row, and only the
+  # delay benchmarks report counters.
+  bench=build-bench/bench/kwendel_bench
+  csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv
+  "$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay}" "$@" 2>/dev/null >"$csv"
+  if [ -z "${KW_BENCH_FILTER:-}" ]; then
+    "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
+  else
+    : >"$csv_delay"
 fi
 awk -F, '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
@@ -50,6 +52,7 @@ awk -F, '
       }
     }
   }' "$csv" "$csv_delay"
+fi
 
 # The kwendel program against the command-line tools people reach for: the
 # batch form against date(1), the streamed hex decode against xxd -r -p.
@@ -61,13 +64,13 @@ if [ -z "${KW_BENCH_FILTER:-}" ] || [[ Cli =~ ${KW_BENCH_FILTER} ]]; then
   trap 'rm -rf "$tmp"' EXIT
   export TZ=UTC0
   best_ms() {  # the best wall time in ms of 5 runs of the command (stdin from $input)
-    local best="" start end i
+    local best="" start end i us
     for i in 1 2 3 4 5; do
-      start=$(date +%s%N)
+      start=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
       "$@" <"$input" >/dev/null
-      end=$(date +%s%N)
-      ms=$(((end - start) / 1000))
-      if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+      end=${EPOCHREALTIME/[.,]/}
+      us=$((end - start))
+      if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
     done
     awk -v us="$best" 'BEGIN { printf "%.2f", us / 1000 }'
   }

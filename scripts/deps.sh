@@ -1,9 +1,9 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
-KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev"
+KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev libcli11-dev scdoc man-db"
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 wine wine32:i386"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
 KW_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
-KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config"
+KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config xxd time"
 
 kw_windows_packages() { echo "$KW_WINDOWS_PACKAGES"; }
 
