@@ -39,8 +39,9 @@ namespace {
 std::string Reason(const char *unknown = "read error") { return errno ? std::strerror(errno) : unknown; }
 }  // namespace
 
-Input::Input(const std::string &name) : fd_(0), name_(name.empty() ? "-" : name) {
+Input::Input(const std::string &name) : fd_(0), name_(name) {
   if (name_ == "-") return;
+  if (name_.empty()) fail("an empty file name");
   if (host::kind(name_) == host::Kind::folder) fail(name_ + ": is a folder");
   fd_ = host::open_read(name_);
   if (fd_ < 0) fail(name_ + ": " + Reason());

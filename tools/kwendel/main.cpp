@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "cli.h"
@@ -33,7 +34,8 @@ std::string Describe(const CLI::ParseError &e, const CLI::App &app) {
   const std::string what = e.what();
   if (!extras.empty()) {
     const std::string &word = extras.front();
-    if (word.size() > 1 && word[0] == '-') return "unknown option " + word;
+    const bool negative_number = word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
+    if (word.size() > 1 && word[0] == '-' && !negative_number) return "unknown option " + word;
     if (!AllCommands(deepest).empty() && deepest.get_subcommands().empty()) {
       if (chain.size() == 1) return "unknown command " + word + " (kwendel --help lists them)";
       return "unknown " + deepest.get_name() + " command " + word;
@@ -41,9 +43,9 @@ std::string Describe(const CLI::ParseError &e, const CLI::App &app) {
     return "unexpected argument " + word;
   }
   if (what == "A subcommand is required") {
+    if (chain.size() == 1) return "missing command (kwendel --help lists them)";
     std::string names;
     for (const CLI::App *sub : AllCommands(deepest)) names += (names.empty() ? "" : ", ") + sub->get_name();
-    if (chain.size() == 1) return "missing command (kwendel --help lists them)";
     return "missing " + deepest.get_name() + " command (" + names + ")";
   }
   const std::string required = " is required";
@@ -52,8 +54,7 @@ std::string Describe(const CLI::ParseError &e, const CLI::App &app) {
   const std::size_t colon = what.find(": ");
   if (colon != std::string::npos) {
     const std::string option = what.substr(0, colon);
-    if (what.find("required TEXT missing") != std::string::npos || what.find(" missing") != std::string::npos)
-      return option + " needs a value";
+    if (what.find(" missing") != std::string::npos) return option + " needs a value";
     if (what.find("At Most") != std::string::npos) return option + " given more than once";
   }
   return what;
@@ -83,7 +84,7 @@ int main(int argc, char **argv) {
   app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION);
   app.require_subcommand(1);
   for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""}, {"SUBCOMMAND", "COMMAND"},
-                             {"Subcommands", "Commands"}, {"Positionals", "Arguments"}})
+                             {"Positionals", "Arguments"}})
     app.get_formatter()->label(label.first, label.second);
   app.get_formatter()->column_width(34);
   cli::add_ini(app);
@@ -114,5 +115,8 @@ int main(int argc, char **argv) {
   } catch (const cli::Error &e) {
     Report(app, e.message);
     return e.status;
+  } catch (const std::exception &e) {  // e.g. out of memory: still one line and status 1
+    Report(app, e.what());
+    return cli::kFailed;
   }
 }
