@@ -3,6 +3,7 @@
 # one group at a time. Usage: faults_test.sh PROGRAM bytes|ini|reads|numbers|files|output
 # (KW_CLI_RUNNER may name an emulator, e.g. Wine).
 set -u
+# shellcheck disable=SC2119  # the tables of cases come on standard input
 # shellcheck source=tests/cli/lib.sh
 . "$(dirname "$0")/lib.sh"
 group=$2
@@ -13,9 +14,9 @@ hex_of() { od -An -v -tx1 "$1" | tr -d ' \n' | tr a-f A-F; }
 check_flat() {  # name, status, pattern, input command, program arguments...
   local name=$1 want=$2 pattern=$3 input=$4
   shift 4
-  measure_rss $runner "$prog" str2int 1 >/dev/null
+  measure_rss "${run[@]}" str2int 1 >/dev/null
   local base=$rss
-  measure_rss $runner "$prog" "$@" < <(eval "$input") >/dev/null 2>"$work/.err"
+  measure_rss "${run[@]}" "$@" < <(eval "$input") >/dev/null 2>"$work/.err"
   local status=$?
   if [ "$status" != "$want" ] || ! grep -q -- "$pattern" "$work/.err" || [ "$(tr -d '\r' <"$work/.err" | grep -c '')" != 1 ]; then
     fail "$name" "status $status (want $want), message: $(cat "$work/.err")"
@@ -53,7 +54,7 @@ ROWS
   # (low byte first) has the fixed residue of CRC-16/X-25.
   head -c $((3 * 1024 * 1024 + 5)) /dev/urandom >big.bin
   crc=$(k crc16 big.bin | tr -d '\r')
-  printf "\\x${crc:4:2}\\x${crc:2:2}" >>big.bin
+  printf '%b' "\\x${crc:4:2}\\x${crc:2:2}" >>big.bin
   check "crc16 of a file in pieces" "0x0F47" crc16 big.bin
   ;;
 
@@ -176,6 +177,7 @@ files)
     skip "clip -" "the Windows clipboard cannot be read back from this shell"
   else
     mkdir bin
+    # shellcheck disable=SC2016  # expanded by the stand-in
     printf '#!/bin/sh\ncat >"$KW_TEST_CLIP"\n' >bin/xclip
     chmod +x bin/xclip
     printf 'from standard input\n' >clip.in

@@ -1,7 +1,10 @@
+# shellcheck shell=bash
 # Sourced by the command-line tests: runs the program under test in a scratch
 # folder and compares what it prints. KW_CLI_RUNNER may name an emulator (Wine).
 prog=$1
 runner=${KW_CLI_RUNNER:-}
+run=("$prog")  # the program under test, with its emulator
+[ -n "$runner" ] && run=("$runner" "$prog")
 work=$(mktemp -d)
 cleanups=()
 # shellcheck disable=SC2329  # called by the trap
@@ -15,7 +18,7 @@ cd "$work" || exit 1
 failures=0
 stdin=/dev/null  # what the next check feeds the program
 
-k() { $runner "$prog" "$@"; }
+k() { "${run[@]}" "$@"; }
 windows() { [ -n "$runner" ]; }
 
 pass() { echo "ok   $1"; }
@@ -54,6 +57,7 @@ check_error() {  # name, expected status, pattern of the one-line message, comma
   fi
 }
 
+# shellcheck disable=SC2120  # the rows come on standard input
 # Rows of expected failures on stdin: status, pattern and the arguments as
 # shell words, split by tabs.
 check_errors() {
@@ -65,6 +69,7 @@ check_errors() {
   done 3<&0
 }
 
+# shellcheck disable=SC2120
 # Rows of expected outputs on stdin: output and the arguments as shell words.
 check_outputs() {
   local want args
@@ -76,6 +81,7 @@ check_outputs() {
 }
 
 # Largest resident size of one run in KiB, into $rss (0 when GNU time is absent).
+# shellcheck disable=SC2034  # $rss is read by the caller
 measure_rss() {
   rss=0
   if [ -x /usr/bin/time ]; then

@@ -3,6 +3,7 @@
 # and the batch form of the one-value commands.
 # Usage: options_test.sh PROGRAM   (KW_CLI_RUNNER may name an emulator, e.g. Wine)
 set -u
+# shellcheck disable=SC2119  # the tables of cases come on standard input
 # shellcheck source=tests/cli/lib.sh
 . "$(dirname "$0")/lib.sh"
 
@@ -44,8 +45,8 @@ ROWS
 # The batch form: with "-", one value a line in, one result a line out.
 batch() {  # name, input, expected output, command...
   local name=$1
-  printf "$2" >batch.in
-  stdin=batch.in check "$name" "$(printf "$3")" "${@:4}"
+  printf '%b' "$2" >batch.in
+  stdin=batch.in check "$name" "$(printf '%b' "$3")" "${@:4}"
 }
 batch "time to-utc -" '2038-01-19 03:14:08\r\n2020-01-01 00:00:00\n' '569646848\n0' time to-utc -
 batch "time from-utc -" '569646848\n0x10' '2038-01-19 03:14:08\n2020-01-01 00:00:16' time from-utc -
