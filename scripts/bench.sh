@@ -9,15 +9,17 @@ kw_install_deps bench
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" --target kwendel_bench >/dev/null
-# Two runs: the CSV form wants the same counters in every row, and only the
-# delay benchmarks report counters.
-bench=build-bench/bench/kwendel_bench
-csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv
-"$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay}" "$@" 2>/dev/null >"$csv"
-if [ -z "${KW_BENCH_FILTER:-}" ]; then
-  "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
-else
-  : >"$csv_delay"
+# The library against its peers (KW_BENCH_FILTER=Cli skips it).
+if [ "${KW_BENCH_FILTER:-}" != Cli ]; then
+  # Two runs: the CSV form wants the same counters in every row, and only the
+  # delay benchmarks report counters.
+  bench=build-bench/bench/kwendel_bench
+  csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv
+  "$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay}" "$@" 2>/dev/null >"$csv"
+  if [ -z "${KW_BENCH_FILTER:-}" ]; then
+    "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
+  else
+    : >"$csv_delay"
 fi
 awk -F, '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
@@ -52,3 +54,60 @@ awk -F, '
       }
     }
   }' "$csv" "$csv_delay"
+fi
+
+# The kwendel program against the command-line tools people reach for: the
+# batch form against date(1), the streamed hex decode against xxd -r -p.
+# KW_BENCH_FILTER=Cli runs only this part.
+if [ -z "${KW_BENCH_FILTER:-}" ] || [[ Cli =~ ${KW_BENCH_FILTER} ]]; then
+  cmake --build build-bench -j"$jobs" --target kwendel_cli >/dev/null
+  kw=$(pwd)/build-bench/kwendel
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  export TZ=UTC0
+  best_ms() {  # the best wall time in ms of 5 runs of the command (stdin from $input)
+    local best="" start end i us
+    for i in 1 2 3 4 5; do
+      start=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
+      "$@" <"$input" >/dev/null
+      end=${EPOCHREALTIME/[.,]/}
+      us=$((end - start))
+      if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
+    done
+    awk -v us="$best" 'BEGIN { printf "%.2f", us / 1000 }'
+  }
+  max_rss() {  # KiB, or "-" without GNU time
+    if [ -x /usr/bin/time ]; then
+      /usr/bin/time -f %M -o "$tmp/rss" "$@" <"$input" >/dev/null && tail -1 "$tmp/rss"
+    else
+      echo -
+    fi
+  }
+  per_line_date() { while IFS= read -r d; do date -d "$d" +%s; done; }
+  row() {  # benchmark, who, time in ms, max RSS, our time in ms
+    local ratio=""
+    [ "$2" != Kwendel ] && ratio=$(awk -v p="$3" -v o="$5" 'BEGIN { printf "%.1fx", p / o }')
+    printf "%-24s %-16s %9s ms %9s KiB %10s\n" "$1" "$2" "$3" "$4" "$ratio"
+  }
+  echo
+  printf "%-24s %-16s %12s %13s %10s\n" "command line" "who" "time" "max RSS" "peer/ours"
+
+  for i in $(seq 0 999); do
+    date -d "@$((1577836800 + i * 604793))" '+%Y-%m-%d %H:%M:%S'
+  done >"$tmp/dates.txt"
+  input=$tmp/dates.txt
+  ours=$(best_ms "$kw" time to-utc -)
+  row "batch/1000 dates" Kwendel "$ours" "$(max_rss "$kw" time to-utc -)" "$ours"
+  row "batch/1000 dates" "date -f" "$(best_ms date -f - +%s)" "$(max_rss date -f - +%s)" "$ours"
+  row "batch/1000 dates" "date -d a line" "$(best_ms per_line_date)" "-" "$ours"
+
+  if command -v xxd >/dev/null; then
+    head -c 100M /dev/urandom | "$kw" hex encode - >"$tmp/200MB.hex"
+    input=$tmp/200MB.hex
+    ours=$(best_ms "$kw" hex decode -)
+    row "decode/200 MB hex" Kwendel "$ours" "$(max_rss "$kw" hex decode -)" "$ours"
+    row "decode/200 MB hex" "xxd -r -p" "$(best_ms xxd -r -p)" "$(max_rss xxd -r -p)" "$ours"
+  else
+    echo "decode/200 MB hex: xxd is not installed (Debian package xxd)"
+  fi
+fi

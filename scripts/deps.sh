@@ -1,12 +1,13 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
-KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev pkg-config dpkg-dev file"
+KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev pkg-config dpkg-dev file
+  libcli11-dev scdoc man-db"
 # Both MinGW-w64 targets, Wine for both (wine64 runs the x64 DLL), and llvm-dlltool,
 # lld-link and clang for the MSVC-style import library and its test host.
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld clang-14"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
 KW_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
-KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config"
+KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config xxd time"
 
 kw_windows_packages() { echo $KW_WINDOWS_PACKAGES; }
 

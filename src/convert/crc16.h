@@ -1,6 +1,7 @@
 #ifndef KW_CRC16_H
 #define KW_CRC16_H
-// CRC-16/X-25 engines. All take and return the running (uncomplemented) value.
+// CRC-16/X-25 engines. All take and return the running (uncomplemented) value,
+// but combine, which works on finished ones.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,11 @@ std::uint16_t update_clmul(std::uint16_t crc, const std::uint8_t *data, std::siz
 bool clmul_available();
 // The fastest engine this processor has.
 std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+
+// The CRC of A followed by B, from the finished CRCs (as KW_CRC16_Get8 gives
+// them) of A and of B and B's length. Pure: the kwendel program builds it in,
+// since the library exports nothing but its 79 names.
+std::uint16_t combine(std::uint16_t crc_a, std::uint16_t crc_b, std::uint64_t length_b);
 
 }  // namespace kw::crc
 

@@ -2,46 +2,13 @@
 # Runs the built kwendel program on real inputs and compares its output.
 # Usage: cli_test.sh PROGRAM [quick]   (KW_CLI_RUNNER may name an emulator, e.g. Wine)
 set -u
-prog=$1
+# shellcheck source=tests/cli/lib.sh
+. "$(dirname "$0")/lib.sh"
 mode=${2:-full}
-runner=${KW_CLI_RUNNER:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-k() { $runner "$prog" "$@"; }
-
-check() {  # name, expected output, command...
-  local name=$1 want=$2
-  shift 2
-  local got
-  got=$(k "$@" 2>"$work/.err" | tr -d '\r')
-  if [ "$got" != "$want" ]; then
-    echo "FAIL $name"; echo "  want: $want"; echo "  got:  $got"; sed 's/^/  err:  /' "$work/.err"
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
-}
-
-check_error() {  # name, expected status, pattern of the one-line message, command...
-  local name=$1 want=$2 pattern=$3
-  shift 3
-  k "$@" >/dev/null 2>"$work/.err"
-  local status=$?
-  local lines
-  lines=$(tr -d '\r' <"$work/.err" | grep -c .)
-  if [ "$status" != "$want" ] || [ "$lines" != 1 ] || ! grep -q -- "$pattern" "$work/.err"; then
-    echo "FAIL $name: status $status (want $want), message: $(cat "$work/.err")"
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
-}
 
 printf '123456789' >check.bin
 check "crc16 file" "0x906E" crc16 check.bin
-check "crc16 stdin" "0x906E" crc16 - <check.bin
+stdin=check.bin check "crc16 stdin" "0x906E" crc16 -
 check "hex encode" "313233343536373839" hex encode check.bin
 check "hex decode" "123456789" hex decode 313233343536373839
 check "checksum" "0xDD" checksum check.bin
@@ -86,22 +53,21 @@ if [ "$mode" = full ]; then
   k ini --file cfg.ini set-hex Device raw 00FF7F
   check "ini get-hex" "00FF7F" ini --file cfg.ini get-hex Device raw --size 3
   k ini --file cfg.ini del Device port
-  check "ini del" "" ini --file cfg.ini get Device port
+  check_error "ini del" 1 "not found" ini --file cfg.ini get Device port
   k ini --file cfg.ini del-section Other
   check "ini del-section" "Device" ini --file cfg.ini sections
   check_error "ini short key" 2 "2 to 60" ini --file cfg.ini set Device k v
   check_error "ini missing file" 1 "no such file" ini --file none.ini get Device name
   check_error "ini no file" 2 "no profile file" ini get Device name
   if [ "$(tr -d '\r' <cfg.ini)" = "$(printf '[Device]\nname=pump-7\nblob=2CBDCCFB\nraw=00FF7F')" ]; then
-    echo "ok   ini file content"
+    pass "ini file content"
   else
-    echo "FAIL ini file content:"; cat cfg.ini; failures=$((failures + 1))
+    fail "ini file content" "$(cat cfg.ini)"
   fi
   demo=$(k demo)
-  case "$demo" in *"2038-01-19 03:14:08"*"0x906E"*) echo "ok   demo" ;; *) echo "FAIL demo"; failures=$((failures + 1)) ;; esac
-  leftover=$(ls -A | grep -v -x -e check.bin -e plain.bin -e scrambled.bin -e cfg.ini -e .err)
-  if [ -n "$leftover" ]; then echo "FAIL files left behind: $leftover"; failures=$((failures + 1)); fi
+  case "$demo" in *"2038-01-19 03:14:08"*"0x906E"*) pass "demo" ;; *) fail "demo" ;; esac
+  leftover=$(ls -A | grep -v -x -e check.bin -e plain.bin -e scrambled.bin -e cfg.ini -e .err -e .out)
+  if [ -n "$leftover" ]; then fail "files left behind: $leftover"; fi
 fi
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+finish

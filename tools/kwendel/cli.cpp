@@ -1,113 +1,85 @@
 #include "cli.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "kwendel.h"
 
 namespace cli {
 
 void fail(const std::string &message) { throw Error{kFailed, message}; }
 void usage(const std::string &message) { throw Error{kUsage, message}; }
 
-std::string Args::option(const std::string &name, const std::string &fallback) {
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    if (words_[i] == "--" + name) {
-      if (i + 1 >= words_.size()) usage("--" + name + " needs a value");
-      std::string value = words_[i + 1];
-      words_.erase(words_.begin() + static_cast<long>(i), words_.begin() + static_cast<long>(i) + 2);
-      return value;
-    }
-    const std::string eq = "--" + name + "=";
-    if (words_[i].compare(0, eq.size(), eq) == 0) {
-      std::string value = words_[i].substr(eq.size());
-      words_.erase(words_.begin() + static_cast<long>(i));
-      return value;
+std::string escaped(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
     }
   }
-  return fallback;
-}
-
-bool Args::has_option(const std::string &name) {
-  for (const std::string &w : words_)
-    if (w == "--" + name || w.compare(0, name.size() + 3, "--" + name + "=") == 0) return true;
-  return false;
-}
-
-bool Args::flag(const std::string &name) {
-  for (std::size_t i = 0; i < words_.size(); ++i)
-    if (words_[i] == "--" + name) {
-      words_.erase(words_.begin() + static_cast<long>(i));
-      return true;
-    }
-  return false;
-}
-
-std::string Args::next(const std::string &what) {
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    if (words_[i].size() > 2 && words_[i].compare(0, 2, "--") == 0) usage("unknown option " + words_[i]);
-    std::string w = words_[i];
-    words_.erase(words_.begin() + static_cast<long>(i));
-    return w;
-  }
-  usage("missing " + what);
-}
-
-std::string Args::next_or(const std::string &fallback) {
-  return words_.empty() ? fallback : next("argument");
-}
-
-bool Args::wants_help() const {
-  for (const std::string &w : words_)
-    if (w == "--help" || w == "-h") return true;
-  return false;
-}
-
-void Args::done() {
-  if (words_.empty()) return;
-  if (words_[0].compare(0, 2, "--") == 0 && words_[0].size() > 2) usage("unknown option " + words_[0]);
-  usage("unexpected argument " + words_[0]);
+  return out;
 }
 
 namespace {
-FILE *OpenInput(const std::string &name) {
-  if (name.empty() || name == "-") return stdin;
-  FILE *f = std::fopen(name.c_str(), "rb");
-  if (!f) fail(name + ": " + std::strerror(errno));
-  return f;
-}
+std::string Reason(const char *unknown = "read error") { return errno ? std::strerror(errno) : unknown; }
 }  // namespace
 
-std::vector<std::uint8_t> read_input(const std::string &name) {
-  FILE *f = OpenInput(name);
-  std::vector<std::uint8_t> data;
-  std::uint8_t buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  const bool bad = std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  if (bad) fail((name.empty() ? std::string("-") : name) + ": read error");
-  return data;
+Input::Input(const std::string &name) : fd_(0), name_(name) {
+  if (name_ == "-") return;
+  if (name_.empty()) fail("an empty file name");
+  if (host::kind(name_) == host::Kind::folder) fail(name_ + ": is a folder");
+  fd_ = host::open_read(name_);
+  if (fd_ < 0) fail(name_ + ": " + Reason());
+}
+
+Input::~Input() {
+  if (fd_ != 0) host::close_fd(fd_);
+}
+
+std::size_t Input::read_some(void *buf, std::size_t n) {
+  errno = 0;
+  const long got = host::read_some(fd_, buf, n);
+  if (got < 0) fail((name_ == "-" ? std::string("standard input") : name_) + ": " + Reason());
+  return static_cast<std::size_t>(got);
+}
+
+std::size_t Input::read(void *buf, std::size_t n) {
+  std::size_t have = 0;
+  while (have < n) {
+    const std::size_t got = read_some(static_cast<char *>(buf) + have, n - have);
+    if (got == 0) break;
+    have += got;
+  }
+  return have;
 }
 
 void for_each_piece(const std::string &name, std::size_t size,
-                    void (*piece)(const std::uint8_t *, std::size_t, void *), void *context) {
-  FILE *f = OpenInput(name);
+                    const std::function<void(const std::uint8_t *, std::size_t)> &piece) {
+  Input in(name);
   std::vector<std::uint8_t> buf(size);
   const double start = host::seconds_now();
   double last_report = start;
   std::uint64_t total = 0;
   const bool terminal = host::stderr_is_terminal();
   for (;;) {
-    std::size_t n = 0;
-    while (n < size) {  // fill whole pieces, so results match one call over the file
-      const std::size_t got = std::fread(buf.data() + n, 1, size - n, f);
-      if (got == 0) break;
-      n += got;
-    }
+    const std::size_t n = in.read(buf.data(), size);
     if (n == 0) break;
-    piece(buf.data(), n, context);
+    piece(buf.data(), n);
     total += n;
     const double now = host::seconds_now();
     if (terminal && now - start > 1.0 && now - last_report > 0.5) {
@@ -117,43 +89,177 @@ void for_each_piece(const std::string &name, std::size_t size,
     if (n < size) break;
   }
   if (terminal && host::seconds_now() - start > 1.0) std::fprintf(stderr, "\n");
-  const bool bad = std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  if (bad) fail(name + ": read error");
+}
+
+namespace {
+constexpr std::size_t kLineChunk = 64 << 10;
+constexpr std::size_t kMaxLine = 1 << 20;  // no one-value command takes more
+}  // namespace
+
+LineReader::LineReader() : input_("-"), buf_(kLineChunk) {}
+
+bool LineReader::next(std::string &line) {
+  for (;;) {
+    const char *from = buf_.data() + start_;
+    const void *newline = std::memchr(from, '\n', end_ - start_);
+    if (newline || (at_end_ && start_ < end_)) {
+      const char *to = newline ? static_cast<const char *>(newline) : buf_.data() + end_;
+      line.assign(from, to);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      start_ = static_cast<std::size_t>(to - buf_.data()) + (newline ? 1 : 0);
+      ++number_;
+      return true;
+    }
+    if (at_end_) return false;
+    if (start_ > 0) {  // keep the started line at the front
+      std::memmove(buf_.data(), buf_.data() + start_, end_ - start_);
+      end_ -= start_;
+      start_ = 0;
+    }
+    if (end_ == buf_.size()) {
+      if (buf_.size() >= kMaxLine)
+        fail("line " + std::to_string(number_ + 1) + ": longer than " + std::to_string(kMaxLine) +
+             " bytes");
+      buf_.resize(buf_.size() * 2);
+    }
+    const std::size_t got = input_.read_some(buf_.data() + end_, buf_.size() - end_);
+    if (got == 0) at_end_ = true;
+    end_ += got;
+  }
+}
+
+void one_or_each_line(const std::string &value,
+                      const std::function<std::string(const std::string &)> &convert) {
+  if (value != "-") {
+    write_line(convert(value));
+    return;
+  }
+  LineReader lines;
+  std::string line;
+  while (lines.next(line)) {
+    std::string result;
+    try {
+      result = convert(line);
+    } catch (const Error &e) {
+      throw Error{kFailed, "line " + std::to_string(lines.number()) + ": " + e.message};
+    }
+    write_line(result);
+  }
 }
 
 void write_out(const void *data, std::size_t n) {
-  if (n && std::fwrite(data, 1, n, stdout) != n) fail("write error");
+  errno = 0;
+  if (n && std::fwrite(data, 1, n, stdout) != n) fail("standard output: " + Reason("write error"));
+}
+
+void write_line(const std::string &text) {
+  write_out(text.data(), text.size());
+  write_out("\n", 1);
+}
+
+void finish_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail("standard output: " + Reason("write error"));
 }
 
 std::int64_t parse_int(const std::string &text, const std::string &what, std::int64_t lo,
                        std::int64_t hi) {
-  errno = 0;
-  char *end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 0);
-  if (text.empty() || *end != '\0' || errno == ERANGE || v < lo || v > hi)
-    usage("bad " + what + ": " + text);
-  return v;
+  std::size_t i = 0;
+  const bool negative = lo < 0 && !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  unsigned base = 10;
+  if (text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == text.size())
+    usage(what + " is not a number: \"" + text + "\" (decimal, or hex after 0x)");
+  // Digits past the 64-bit range only matter as "out of range".
+  const std::uint64_t cap = std::uint64_t{1} << 62;
+  std::uint64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else usage(what + " is not a number: \"" + text + "\" (decimal, or hex after 0x)");
+    v = v > cap ? cap : v * base + d;
+  }
+  const std::int64_t value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+  if (v >= cap || value < lo || value > hi)
+    usage(what + " " + text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+  return value;
 }
 
 double parse_double(const std::string &text, const std::string &what) {
   char *end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') usage("bad " + what + ": " + text);
+  if (text.empty() || *end != '\0') usage(what + " is not a number: " + text);
   return v;
 }
 
-std::vector<std::uint8_t> parse_hex(const std::string &text) {
-  std::string digits;
-  for (char c : text)
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') digits += c;
-  if (digits.size() % 2) fail("odd number of hex digits");
-  for (char c : digits)
-    if (!std::strchr("0123456789abcdefABCDEF", c)) fail(std::string("not a hex digit: ") + c);
-  std::vector<std::uint8_t> out(digits.size() / 2);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<std::uint8_t>(std::strtoul(digits.substr(2 * i, 2).c_str(), nullptr, 16));
-  return out;
+namespace {
+// Str2Hex takes an int16_t count: the largest even count it takes.
+constexpr std::size_t kHexCallDigits = 32766;
+
+// What each byte is to the decoder: a hex digit, white space, or neither.
+enum : std::uint8_t { kDigit, kBlank, kOther };
+struct ByteClasses {
+  std::uint8_t of[256];
+};
+constexpr ByteClasses MakeByteClasses() {
+  ByteClasses t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    t.of[c] = digit ? kDigit : blank ? kBlank : kOther;
+  }
+  return t;
+}
+constexpr ByteClasses kByteClasses = MakeByteClasses();
+}  // namespace
+
+HexDecoder::HexDecoder(std::function<void(const std::uint8_t *, std::size_t)> emit)
+    : emit_(std::move(emit)), digits_(kHexCallDigits), bytes_(kHexCallDigits / 2) {}
+
+void HexDecoder::feed(const char *text, std::size_t n) {
+  char *digits = digits_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    const std::uint8_t kind = kByteClasses.of[static_cast<unsigned char>(c)];
+    if (kind == kDigit) {
+      digits[have_++] = c;
+      if (have_ == kHexCallDigits) flush();
+    } else if (kind == kOther) {
+      fail(std::string("not a hex digit: '") + c + "' at offset " + std::to_string(offset_ + i));
+    }
+  }
+  offset_ += n;
+}
+
+void HexDecoder::flush() {
+  Str2Hex(digits_.data(), bytes_.data(), static_cast<int16_t>(have_));
+  emit_(bytes_.data(), have_ / 2);
+  have_ = 0;
+}
+
+void HexDecoder::finish() {
+  if (have_ % 2) fail("odd number of hex digits");
+  if (have_) flush();
+}
+
+void decode_hex(const std::string &text,
+                const std::function<void(const std::uint8_t *, std::size_t)> &emit) {
+  HexDecoder decoder(emit);
+  if (text == "-") {
+    Input in("-");
+    std::vector<char> buf(1 << 16);
+    while (const std::size_t n = in.read(buf.data(), buf.size())) decoder.feed(buf.data(), n);
+  } else {
+    decoder.feed(text.data(), text.size());
+  }
+  decoder.finish();
 }
 
 std::string relative_path(const std::string &base, const std::string &target, char sep,
@@ -176,6 +282,13 @@ std::string relative_path(const std::string &base, const std::string &target, ch
     for (std::size_t i = common; i < base.size(); ++i)
       if (base[i] == sep) up += std::string("..") + sep;
   return up + target.substr(common + 1);
+}
+
+CLI::Option *add_operand(CLI::App *app, const std::string &name, std::string &into,
+                         const std::string &description, bool required) {
+  CLI::Option *o = app->add_option(name, into, description)->type_name("");
+  if (required) o->required();
+  return o;
 }
 
 }  // namespace cli

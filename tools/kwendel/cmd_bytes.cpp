@@ -1,209 +1,251 @@
 // kwendel crc16, checksum, hex, dump, cstr, bcd, int2str, str2int.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli.h"
+#include "convert/crc16.h"
 #include "kwendel.h"
 
 namespace cli {
 
 namespace {
 
-constexpr std::size_t kCrcPiece = 64 << 20;
+constexpr std::size_t kCrcPiece = 1 << 20;  // KW_CRC16_Get8 per piece, then combined
+constexpr std::size_t kSumPiece = 32767;    // GenChekSum takes an int16_t count
 constexpr std::size_t kHexPiece = 32766;    // Hex2Char takes at most 32,767 bytes a call
 constexpr std::size_t kCstrPiece = 16160;   // the longest array text of one call, 16 a line
 
-// CRC-16/X-25 of A followed by B from the CRCs of A and B, by shifting A's
-// through len(B) zero bytes with GF(2) matrix powers, as zlib combines CRC-32s.
-std::uint16_t MatrixTimes(const std::uint16_t *m, std::uint16_t v) {
-  std::uint16_t sum = 0;
-  for (int i = 0; v; ++i, v >>= 1)
-    if (v & 1) sum ^= m[i];
-  return sum;
-}
-void MatrixSquare(std::uint16_t *square, const std::uint16_t *m) {
-  for (int i = 0; i < 16; ++i) square[i] = MatrixTimes(m, m[i]);
-}
-std::uint16_t CrcCombine(std::uint16_t crc1, std::uint16_t crc2, std::uint64_t len2) {
-  if (len2 == 0) return crc1;
-  std::uint16_t even[16], odd[16];
-  odd[0] = 0x8408;  // one zero bit
-  for (int i = 1; i < 16; ++i) odd[i] = static_cast<std::uint16_t>(1u << (i - 1));
-  MatrixSquare(even, odd);  // two bits
-  MatrixSquare(odd, even);  // four bits
-  do {
-    MatrixSquare(even, odd);
-    if (len2 & 1) crc1 = MatrixTimes(even, crc1);
-    len2 >>= 1;
-    if (!len2) break;
-    MatrixSquare(odd, even);
-    if (len2 & 1) crc1 = MatrixTimes(odd, crc1);
-    len2 >>= 1;
-  } while (len2);
-  return crc1 ^ crc2;
+std::string Hex16(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
 }
 
-struct CrcState {
+std::uint16_t TextCrc(const std::string &text) {
   std::uint16_t crc = 0;
-  std::uint64_t length = 0;
-};
+  for (std::size_t off = 0; off < text.size(); off += kCrcPiece) {
+    const std::size_t n = std::min(kCrcPiece, text.size() - off);
+    const std::uint16_t piece =
+        KW_CRC16_Get8(reinterpret_cast<const std::uint8_t *>(text.data() + off), static_cast<int32_t>(n));
+    crc = off ? kw::crc::combine(crc, piece, n) : piece;
+  }
+  return crc;
+}
 
-std::string InputName(Args &args) {
-  std::string name = args.next_or("-");
-  args.done();
-  return name;
+void AddCrc16(CLI::App &app) {
+  auto *cmd = app.add_subcommand("crc16", "CRC-16/X-25 of a file, standard input or a text");
+  cmd->footer("Prints 0xXXXX. With --text -, one CRC a line for each line of standard input.");
+  auto file = std::make_shared<std::string>("-");
+  auto text = std::make_shared<std::string>();
+  auto *file_option = add_operand(cmd, "FILE", *file, "the bytes to check (- for standard input)", false);
+  auto *text_option = cmd->add_option("-t,--text", *text, "the CRC of this text (- for one text a line)")->type_name("TEXT");
+  text_option->excludes(file_option);
+  cmd->callback([file, text, text_option] {
+    if (text_option->count()) {
+      one_or_each_line(*text, [](const std::string &t) { return Hex16(TextCrc(t)); });
+      return;
+    }
+    std::uint16_t crc = 0;
+    std::uint64_t length = 0;
+    for_each_piece(*file, kCrcPiece, [&](const std::uint8_t *p, std::size_t n) {
+      const std::uint16_t piece = KW_CRC16_Get8(p, static_cast<int32_t>(n));
+      crc = length ? kw::crc::combine(crc, piece, n) : piece;
+      length += n;
+    });
+    write_line(Hex16(crc));
+  });
+}
+
+void AddChecksum(CLI::App &app) {
+  auto *cmd = app.add_subcommand("checksum", "8-bit additive checksum");
+  cmd->footer("Prints the byte sum modulo 256 (or its complement) as 0xXX.");
+  auto file = std::make_shared<std::string>("-");
+  auto invert = std::make_shared<bool>(false);
+  add_operand(cmd, "FILE", *file, "the bytes to sum (- for standard input)", false);
+  cmd->add_flag("-i,--invert", *invert, "print the complement of the sum");
+  cmd->callback([file, invert] {
+    std::uint8_t sum = 0;
+    for_each_piece(*file, kSumPiece, [&](const std::uint8_t *p, std::size_t n) {
+      sum = static_cast<std::uint8_t>(sum + GenChekSum(p, static_cast<int16_t>(n)));
+    });
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", *invert ? static_cast<std::uint8_t>(~sum) : sum);
+    write_line(text);
+  });
+}
+
+void AddHex(CLI::App &app) {
+  auto *cmd = app.add_subcommand("hex", "bytes to hex text and back");
+  cmd->require_subcommand(1);
+  auto *encode = cmd->add_subcommand("encode", "bytes to upper-case hex text");
+  auto file = std::make_shared<std::string>("-");
+  add_operand(encode, "FILE", *file, "the bytes (- for standard input)", false);
+  encode->callback([file] {
+    std::vector<char> text(2 * kHexPiece + 1);
+    for_each_piece(*file, kHexPiece, [&](const std::uint8_t *p, std::size_t n) {
+      Hex2Char(p, text.data(), static_cast<int32_t>(n));
+      write_out(text.data(), 2 * n);
+    });
+    write_out("\n", 1);
+  });
+  auto *decode = cmd->add_subcommand("decode", "hex text to bytes on standard output");
+  decode->footer("White space between digits is skipped; anything else fails, naming its offset.\n"
+                 "Standard input is decoded as it arrives.");
+  auto text = std::make_shared<std::string>("-");
+  add_operand(decode, "TEXT", *text, "the hex text (- for standard input)", false);
+  decode->callback([text] {
+    decode_hex(*text, [](const std::uint8_t *p, std::size_t n) { write_out(p, n); });
+  });
+}
+
+void AddDump(CLI::App &app) {
+  auto *cmd = app.add_subcommand("dump", "hex dump lines");
+  cmd->footer("One line per WIDTH bytes, as KW_sprintfHex writes it.");
+  struct Options {
+    std::string file = "-", prefix, suffix, sep, group = "0", width = "16";
+    CLI::Option *prefix_option, *suffix_option, *sep_option;
+  };
+  auto o = std::make_shared<Options>();
+  add_operand(cmd, "FILE", o->file, "the bytes (- for standard input)", false);
+  cmd->add_option("-w,--width", o->width, "bytes a line (1 to 65536, 16 by default)")->type_name("N");
+  cmd->add_option("-g,--group", o->group, "three blanks before every N bytes")->type_name("N");
+  o->sep_option = cmd->add_option("-s,--sep", o->sep, "text between bytes")->type_name("TEXT");
+  o->prefix_option = cmd->add_option("-p,--prefix", o->prefix, "text before each line (0x by default)")->type_name("TEXT");
+  o->suffix_option = cmd->add_option("--suffix", o->suffix, "text after each line")->type_name("TEXT");
+  cmd->callback([o] {
+    const auto group = static_cast<std::uint32_t>(parse_int(o->group, "--group", 0, 1 << 20));
+    const auto width = static_cast<std::size_t>(parse_int(o->width, "--width", 1, 1 << 16));
+    const bool has_prefix = o->prefix_option->count(), has_suffix = o->suffix_option->count(),
+               has_sep = o->sep_option->count();
+    std::vector<char> line(o->prefix.size() + o->suffix.size() + width * (5 + o->sep.size()) + 8);
+    for_each_piece(o->file, width, [&](const std::uint8_t *p, std::size_t n) {
+      KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p, static_cast<std::uint32_t>(n),
+                    has_suffix ? o->suffix.c_str() : nullptr, has_sep ? o->sep.c_str() : nullptr, group);
+      write_line(line.data());
+    });
+  });
+}
+
+void AddCstr(CLI::App &app) {
+  auto *cmd = app.add_subcommand("cstr", "C array initialiser text of the bytes");
+  cmd->footer("16 bytes a line, CR LF line ends, as KW_sprintfToCstr writes it.");
+  auto file = std::make_shared<std::string>("-");
+  add_operand(cmd, "FILE", *file, "the bytes (- for standard input)", false);
+  cmd->callback([file] {
+    // Pieces of 16,160 bytes end on whole lines, so their texts join into the
+    // text one call would give for the whole input.
+    write_out("{", 1);
+    for_each_piece(*file, kCstrPiece, [](const std::uint8_t *p, std::size_t n) {
+      const char *text = KW_sprintfToCstr(nullptr, p, static_cast<int32_t>(n));
+      write_out(text + 1, std::strlen(text) - 3);
+    });
+    write_out("};\n", 3);
+  });
+}
+
+std::string BcdEncode(const std::string &value) {
+  const auto in = static_cast<std::uint8_t>(parse_int(value, "value", 0, 99));
+  std::uint8_t out = 0;
+  hex2BCD(&in, &out, 1);
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", out);
+  return text;
+}
+
+std::string BcdDecode(const std::string &value) {
+  const auto in = static_cast<std::uint8_t>(parse_int(value, "byte", 0, 255));
+  if ((in >> 4) > 9 || (in & 15) > 9) usage("not a packed BCD byte (a digit above 9): " + value);
+  std::uint8_t out = 0;
+  BCD2hex(&in, &out, 1);
+  return std::to_string(out);
+}
+
+void AddBcd(CLI::App &app) {
+  auto *cmd = app.add_subcommand("bcd", "numbers to packed BCD and back");
+  cmd->require_subcommand(1);
+  struct Mode {
+    const char *name, *summary, *operand;
+    std::string (*convert)(const std::string &);
+  };
+  static const Mode kModes[] = {
+      {"encode", "numbers 0 to 99 to packed BCD bytes", "numbers (- for one a line from standard input)",
+       BcdEncode},
+      {"decode", "packed BCD bytes (0x12) to numbers", "bytes (- for one a line from standard input)",
+       BcdDecode},
+  };
+  for (const Mode &mode : kModes) {
+    auto *sub = cmd->add_subcommand(mode.name, mode.summary);
+    auto values = std::make_shared<std::vector<std::string>>();
+    sub->add_option("VALUE", *values, mode.operand)->required()->type_name("");
+    sub->callback([values, &mode] {
+      if (values->size() == 1 && values->front() == "-") {
+        one_or_each_line("-", mode.convert);
+        return;
+      }
+      std::string line;
+      for (const std::string &v : *values) {
+        if (v == "-") usage("- stands alone: it reads every value from standard input");
+        line += (line.empty() ? "" : " ") + mode.convert(v);
+      }
+      write_line(line);
+    });
+  }
+}
+
+void AddInt2Str(CLI::App &app) {
+  auto *cmd = app.add_subcommand("int2str", "a number as upper-case hex text");
+  struct Options {
+    std::string prefix, width = "0", value;
+  };
+  auto o = std::make_shared<Options>();
+  cmd->add_option("-p,--prefix", o->prefix, "text before the digits, at most 91 characters")->type_name("TEXT");
+  cmd->add_option("-w,--width", o->width, "at least 2, 4, 6 or 8 digits")->type_name("N");
+  add_operand(cmd, "VALUE", o->value, "-2147483648 to 4294967295, decimal or 0x hex");
+  cmd->callback([o] {
+    const auto width = static_cast<int32_t>(parse_int(o->width, "--width", 0, 8));
+    if (width % 2) usage("--width is 2, 4, 6 or 8");
+    const auto value = parse_int(o->value, "value", -2147483648LL, 4294967295LL);
+    if (o->prefix.size() > 91) usage("the prefix holds at most 91 characters");
+    write_line(Int2Str(nullptr, static_cast<uint32_t>(value), o->prefix.c_str(), width));
+  });
+}
+
+std::string HexTextValue(const std::string &text) {
+  const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = prefixed ? text.substr(2) : text;
+  const char *kHexDigits = "0123456789abcdefABCDEF";
+  if (digits.empty() || digits.find_first_not_of(kHexDigits) != std::string::npos)
+    usage("not hex text: \"" + text + "\"");
+  if (text.size() > 10) usage("more than 10 characters, the most Str2Int reads: " + text);
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first != std::string::npos && digits.size() - first > 8) usage("more than 32 bits: " + text);
+  return std::to_string(Str2Int(text.c_str()));
+}
+
+void AddStr2Int(CLI::App &app) {
+  auto *cmd = app.add_subcommand("str2int", "hex text as a number");
+  cmd->footer("At most 10 characters, 0x allowed, a value of at most 32 bits.");
+  auto text = std::make_shared<std::string>();
+  add_operand(cmd, "HEXTEXT", *text, "the hex text (- for one a line from standard input)");
+  cmd->callback([text] { one_or_each_line(*text, HexTextValue); });
 }
 
 }  // namespace
 
-int cmd_crc16(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel crc16 [FILE|-]\nprints the CRC-16/X-25 of the bytes as 0xXXXX"), kOk;
-  CrcState state;
-  for_each_piece(InputName(args), kCrcPiece, [](const std::uint8_t *p, std::size_t n, void *c) {
-    auto *s = static_cast<CrcState *>(c);
-    const std::uint16_t piece = KW_CRC16_Get8(p, static_cast<int32_t>(n));
-    s->crc = s->length ? CrcCombine(s->crc, piece, n) : piece;
-    s->length += n;
-  }, &state);
-  std::printf("0x%04X\n", state.crc);
-  return kOk;
-}
-
-int cmd_checksum(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel checksum [--invert] [FILE|-]\nprints the byte sum modulo 256 (or its complement) as 0xXX"), kOk;
-  const bool invert = args.flag("invert");
-  std::uint8_t sum = 0;
-  for_each_piece(InputName(args), 255, [](const std::uint8_t *p, std::size_t n, void *c) {
-    auto *s = static_cast<std::uint8_t *>(c);
-    *s = static_cast<std::uint8_t>(*s + GenChekSum(p, static_cast<int16_t>(n)));
-  }, &sum);
-  std::printf("0x%02X\n", invert ? static_cast<unsigned>(static_cast<std::uint8_t>(~sum)) : sum);
-  return kOk;
-}
-
-int cmd_hex(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel hex encode [FILE|-]   bytes to upper-case hex text\n"
-                     "       kwendel hex decode [TEXT|-]   hex text to bytes on standard output"), kOk;
-  const std::string mode = args.next("encode or decode");
-  if (mode == "encode") {
-    for_each_piece(InputName(args), kHexPiece, [](const std::uint8_t *p, std::size_t n, void *) {
-      std::vector<char> text(2 * n + 1);
-      Hex2Char(p, text.data(), static_cast<int32_t>(n));
-      write_out(text.data(), 2 * n);
-    }, nullptr);
-    std::printf("\n");
-  } else if (mode == "decode") {
-    std::string text = args.next_or("-");
-    args.done();
-    if (text == "-") {
-      const auto in = read_input("-");
-      text.assign(in.begin(), in.end());
-    }
-    std::string digits;
-    for (char c : text)
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') digits += c;
-    parse_hex(digits);  // refuses odd lengths and stray characters with a message
-    std::vector<std::uint8_t> bytes(digits.size() / 2);
-    for (std::size_t off = 0; off < digits.size(); off += 2 * kHexPiece) {
-      const std::size_t n = std::min(2 * kHexPiece, digits.size() - off);
-      Str2Hex(digits.data() + off, bytes.data() + off / 2, static_cast<int16_t>(n));
-    }
-    write_out(bytes.data(), bytes.size());
-  } else {
-    usage("hex takes encode or decode");
-  }
-  return kOk;
-}
-
-int cmd_dump(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel dump [--width N] [--group N] [--sep S] [--prefix P] [--suffix S] [FILE|-]\n"
-                     "one hex dump line per N bytes (16 by default)"), kOk;
-  struct Options {
-    std::string prefix, suffix, sep;
-    std::uint32_t group;
-    bool has_prefix, has_suffix, has_sep;
-  } o;
-  o.has_prefix = args.has_option("prefix");
-  o.has_suffix = args.has_option("suffix");
-  o.has_sep = args.has_option("sep");
-  o.prefix = args.option("prefix");
-  o.suffix = args.option("suffix");
-  o.sep = args.option("sep");
-  o.group = static_cast<std::uint32_t>(parse_int(args.option("group", "0"), "--group", 0, 1 << 20));
-  const auto width = static_cast<std::size_t>(parse_int(args.option("width", "16"), "--width", 1, 1 << 16));
-  for_each_piece(InputName(args), width, [](const std::uint8_t *p, std::size_t n, void *c) {
-    const auto *o = static_cast<const Options *>(c);
-    std::vector<char> line(o->prefix.size() + o->suffix.size() + n * (5 + o->sep.size()) + 8);
-    KW_sprintfHex(line.data(), o->has_prefix ? o->prefix.c_str() : nullptr, p,
-                  static_cast<std::uint32_t>(n), o->has_suffix ? o->suffix.c_str() : nullptr,
-                  o->has_sep ? o->sep.c_str() : nullptr, o->group);
-    std::printf("%s\n", line.data());
-  }, &o);
-  return kOk;
-}
-
-int cmd_cstr(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel cstr [FILE|-]\nthe bytes as a C array initialiser, 16 a line (CR LF line ends)"), kOk;
-  // Pieces of 16,160 bytes end on whole lines, so their texts join into the
-  // text one call would give for the whole input.
-  std::printf("{");
-  for_each_piece(InputName(args), kCstrPiece, [](const std::uint8_t *p, std::size_t n, void *) {
-    const char *text = KW_sprintfToCstr(nullptr, p, static_cast<int32_t>(n));
-    write_out(text + 1, std::strlen(text) - 3);
-  }, nullptr);
-  std::printf("};\n");
-  return kOk;
-}
-
-int cmd_bcd(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel bcd encode N...   numbers 0-99 to packed BCD bytes\n"
-                     "       kwendel bcd decode 0xNN...  packed BCD bytes to numbers"), kOk;
-  const std::string mode = args.next("encode or decode");
-  std::vector<std::uint8_t> in;
-  while (!args.empty())
-    in.push_back(static_cast<std::uint8_t>(parse_int(args.next("value"), "byte", 0, mode == "encode" ? 99 : 255)));
-  if (in.empty()) usage("no values");
-  std::vector<std::uint8_t> out(in.size());
-  if (mode == "encode") {
-    hex2BCD(in.data(), out.data(), static_cast<int16_t>(in.size()));
-    for (std::size_t i = 0; i < out.size(); ++i) std::printf("%s0x%02X", i ? " " : "", out[i]);
-  } else if (mode == "decode") {
-    BCD2hex(in.data(), out.data(), static_cast<int16_t>(in.size()));
-    for (std::size_t i = 0; i < out.size(); ++i) std::printf("%s%u", i ? " " : "", out[i]);
-  } else {
-    usage("bcd takes encode or decode");
-  }
-  std::printf("\n");
-  return kOk;
-}
-
-int cmd_int2str(Args &args) {
-  if (args.wants_help())
-    return std::puts("usage: kwendel int2str [--prefix P] [--width 2|4|6|8] VALUE"), kOk;
-  const std::string prefix = args.option("prefix");
-  const auto width = static_cast<int32_t>(parse_int(args.option("width", "0"), "--width", 0, 8));
-  const auto value = parse_int(args.next("VALUE"), "value", -2147483648LL, 4294967295LL);
-  args.done();
-  if (prefix.size() > 91) usage("the prefix holds at most 91 characters");
-  std::printf("%s\n", Int2Str(nullptr, static_cast<uint32_t>(value), prefix.c_str(), width));
-  return kOk;
-}
-
-int cmd_str2int(Args &args) {
-  if (args.wants_help()) return std::puts("usage: kwendel str2int HEXTEXT   (at most 10 characters, 0x allowed)"), kOk;
-  const std::string text = args.next("HEXTEXT");
-  args.done();
-  if (text.size() > 10) fail("more than 10 characters: " + text);
-  std::printf("%u\n", Str2Int(text.c_str()));
-  return kOk;
+void add_bytes(CLI::App &app) {
+  AddCrc16(app);
+  AddChecksum(app);
+  AddHex(app);
+  AddDump(app);
+  AddCstr(app);
+  AddBcd(app);
+  AddInt2Str(app);
+  AddStr2Int(app);
 }
 
 }  // namespace cli

@@ -1,4 +1,6 @@
 // kwendel demo: one pass over every family, each line saying what it shows.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,18 +11,31 @@
 
 namespace cli {
 
-int cmd_demo(Args &args) {
-  if (args.wants_help()) return std::puts("usage: kwendel demo   a tour of the library in a temporary folder"), kOk;
-  args.done();
-  const std::string dir = host::make_temp_dir();
-  if (dir.empty()) fail("no temporary folder");
-  const std::string ini = dir + host::separator() + "demo.ini";
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() { host::remove_tree(dir); }
-  } cleanup{dir};
-  const std::string relative = host::relative_to(host::executable_dir(), host::absolute(ini));
-  if (relative.empty() || !KW_SetIniPath_Ex(relative.c_str())) fail("cannot use " + ini);
+namespace {
+
+struct TempFolder {
+  std::string dir;
+  ~TempFolder() {
+    if (!dir.empty()) host::remove_tree(dir);
+  }
+};
+
+void Demo() {
+  // The library takes the file relative to the program's folder: a temporary
+  // folder on another drive (Windows) gives way to one in the current folder.
+  TempFolder temp;
+  std::string ini, relative;
+  for (const char *parent : {"", "."}) {
+    temp.dir = host::make_temp_dir(parent);
+    if (temp.dir.empty()) continue;
+    ini = host::absolute(temp.dir + host::separator() + "demo.ini");
+    relative = ini.empty() ? "" : host::relative_to(host::executable_dir(), ini);
+    if (!relative.empty()) break;
+    host::remove_tree(temp.dir);
+    temp.dir.clear();
+  }
+  if (temp.dir.empty()) fail("no temporary folder that the library can reach");
+  if (!KW_SetIniPath_Ex(relative.c_str())) fail("cannot use " + ini);
 
   std::printf("Profile store (file %s)\n", ini.c_str());
   KW_WriteIniString_Ex("Device", "name", "pump-7");
@@ -62,7 +77,12 @@ int cmd_demo(Args &args) {
   std::string cstr = KW_sprintfToCstr(nullptr, secret, 4);
   for (std::size_t p; (p = cstr.find("\r\n")) != std::string::npos;) cstr.replace(p, 2, " ");
   std::printf("  %-44s %s\n", "the scrambled block's bytes as C array text:", cstr.c_str());
-  return kOk;
+}
+
+}  // namespace
+
+void add_demo(CLI::App &app) {
+  app.add_subcommand("demo", "a tour of the library in a temporary folder")->callback(Demo);
 }
 
 }  // namespace cli

@@ -1,6 +1,10 @@
-// kwendel ini: profile files through the profile-store exports.
+// kwendel ini: profile files through the profile-store exports. Every write
+// is read back; a file that is not text is left alone unless --force.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "cli.h"
@@ -10,163 +14,482 @@ namespace cli {
 
 namespace {
 
+constexpr std::size_t kMaxPath = 259;         // the longest path the profile store takes
+constexpr std::size_t kMaxSectionArg = 99;    // a section argument with its file part
+constexpr std::size_t kMaxBlock = 32767;      // bytes of a stored block
+constexpr std::size_t kSectionList = 10000;   // the section-name list the library reads
+constexpr std::size_t kSectionSlot = 100;
+constexpr std::size_t kKeyRecord = 150, kKeyNameRoom = 49;
+
+struct Options {
+  std::string file, section, key, value, size, scrambler = "second", max = "1000", prefix;
+  bool force = false;
+  CLI::Option *file_option = nullptr, *size_option = nullptr;
+};
+
+// The file a command works on, found as the library will find it.
+struct Target {
+  std::string path;      // absolute
+  std::string shown;     // as the user named it
+  std::string relative;  // from the kwendel folder, as the library takes it
+};
+
+enum class Need { existing_file, folder };  // reads and deletions, or writes
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; }
+
+std::string Trimmed(const std::string &s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && IsBlank(s[a])) ++a;
+  while (b > a && IsBlank(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+bool SameName(const std::string &a, const std::string &b) {  // ASCII letters without case
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string &path) {
+  const std::size_t cut = path.find_last_of(host::separator() == '/' ? "/" : "\\/");
+  return cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
+}
+
 bool HasFileForm(const std::string &section) { return section.find('|') != std::string::npos; }
+std::string SectionName(const std::string &section) {
+  return HasFileForm(section) ? section.substr(section.find('|') + 1) : section;
+}
 
 void CheckName(const std::string &name, const char *what) {
   if (name.size() < 2 || name.size() > 60) usage(std::string(what) + " names have 2 to 60 characters: " + name);
+  if (name.find_first_of("\r\n") != std::string::npos) fail(std::string("a line break in a ") + what + " name");
 }
 
-// The section argument as the library resolves it, after --file set the default path.
-std::string Section(Args &args, bool have_file, bool check_name = true) {
-  std::string section = args.next("SECTION");
-  if (!have_file && !HasFileForm(section))
+Target Resolve(const Options &o, const std::string &section) {
+  const std::string exe = host::executable_dir();
+  Target t;
+  if (HasFileForm(section)) {
+    t.relative = t.shown = section.substr(0, section.find('|'));
+    if (t.relative.empty()) usage("FILE|SECTION names no file");
+    std::string name = t.relative;
+    if (host::separator() == '/')
+      for (char &c : name)
+        if (c == '\\') c = '/';
+    t.path = exe + host::separator() + name;
+  } else if (o.file_option->count()) {
+    t.shown = o.file;
+    if (o.file.empty()) usage("--file names no file");
+    t.path = host::absolute(o.file);
+    if (t.path.empty()) fail(o.file + ": no such folder");
+    t.relative = host::relative_to(exe, t.path);
+    if (t.relative.empty()) fail(o.file + ": cannot be reached from the kwendel folder");
+  } else {
     usage("no profile file: give --file PATH, or FILE|SECTION for a file beside kwendel");
-  if (section.size() > 99) usage("section argument longer than 99 characters");
-  if (check_name) CheckName(HasFileForm(section) ? section.substr(section.find('|') + 1) : section, "section");
-  return section;
-}
-
-std::string Key(Args &args) {
-  std::string key = args.next("KEY");
-  CheckName(key, "key");
-  return key;
-}
-
-std::vector<std::uint8_t> HexArgument(Args &args) {
-  const std::string text = args.next("HEX");
-  if (text == "-") {
-    const auto in = read_input("-");
-    return parse_hex(std::string(in.begin(), in.end()));
   }
-  return parse_hex(text);
+  const std::size_t resolved = exe.size() + 1 + t.relative.size();
+  if (resolved > kMaxPath)
+    fail(t.shown + ": path too long for the profile store (" + std::to_string(resolved) +
+         " characters from the kwendel folder; at most 259)");
+  // The lists and read-backs find the same file through the default path.
+  if (!KW_SetIniPath_Ex(t.relative.c_str())) fail("the folder of kwendel is not known");
+  return t;
+}
+
+// Refuses a file with bytes no profile file holds: a firmware image given by
+// mistake would get a section appended, or be read whole into memory.
+void CheckIsText(const Target &t) {
+  Input in(t.path);
+  std::vector<unsigned char> buf(1 << 16);
+  std::uint64_t offset = 0;
+  const std::string hint = "; --force uses it anyway";
+  while (const std::size_t n = in.read(buf.data(), buf.size())) {
+    if (offset == 0 && n >= 2 && ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF)))
+      fail(t.shown + ": a UTF-16 file, which the profile store reads as empty" + hint);
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = buf[i];
+      if (c >= 0x20 || IsBlank(static_cast<char>(c))) continue;
+      char what[32];
+      std::snprintf(what, sizeof what, c ? "byte 0x%02X" : "a NUL byte", c);
+      fail(t.shown + ": not a text file (" + what + " at offset " + std::to_string(offset + i) + ")" + hint);
+    }
+    offset += n;
+  }
+}
+
+void Check(const Options &o, const Target &t, Need need) {
+  switch (host::kind(t.path)) {
+    case host::Kind::folder:
+      fail(t.shown + ": is a folder");
+    case host::Kind::other:
+      fail(t.shown + ": not a regular file");
+    case host::Kind::missing:
+      if (need == Need::existing_file) fail(t.shown + ": no such file");
+      if (host::kind(FolderOf(t.path)) != host::Kind::folder) fail(t.shown + ": no such folder");
+      return;
+    case host::Kind::file:
+      if (!o.force) CheckIsText(t);
+      return;
+  }
+}
+
+std::uint64_t FileSize(const Target &t) {
+  if (host::kind(t.path) != host::Kind::file) return 0;
+  Input in(t.path);
+  std::vector<char> buf(1 << 16);
+  std::uint64_t size = 0;
+  while (const std::size_t n = in.read(buf.data(), buf.size())) size += n;
+  return size;
+}
+
+// The whole value: no value is longer than its file, so a buffer of the
+// file's size after a first try of 64 KiB always holds it.
+std::string ReadValue(const Target &t, const std::string &section, const std::string &key) {
+  std::vector<char> buf(1 << 16);
+  for (int attempt = 0;; ++attempt) {
+    KW_ReadIniString_Ex(section.c_str(), key.c_str(), buf.data(), static_cast<uint32_t>(buf.size()));
+    const std::size_t n = strnlen(buf.data(), buf.size());
+    if (n + 1 < buf.size()) return std::string(buf.data(), n);
+    const std::uint64_t room = FileSize(t) + 2;
+    if (attempt > 0 || room <= buf.size() || room > 0xFFFFFFFFu)
+      fail(t.shown + ": the value of " + key + " was cut at " + std::to_string(n) + " characters");
+    buf.assign(static_cast<std::size_t>(room), '\0');
+  }
+}
+
+bool KeyListed(const std::string &section, const std::string &key) {
+  const std::string wanted = Trimmed(key).substr(0, kKeyNameRoom);
+  for (int32_t max = 1024;; max *= 4) {
+    if (max > 65535) max = 65535;  // the count comes back in 16 bits
+    std::vector<char> records(kKeyRecord * static_cast<std::size_t>(max));
+    const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), max);
+    for (uint16_t k = 0; k < n; ++k)
+      if (SameName(Trimmed(&records[kKeyRecord * k]), wanted)) return true;
+    if (n < max || max == 65535) return false;
+  }
+}
+
+std::vector<std::string> SectionNames(const Target &t, const std::string &prefix) {
+  std::vector<char> slots((kSectionList / 2 + 1) * kSectionSlot);  // 10,000 bytes list at most 5,000
+  const uint16_t n = KW_GetSections_Ex(slots.data(), prefix.c_str());
+  std::vector<std::string> names;
+  std::size_t listed = 0;
+  for (uint16_t k = 0; k < n; ++k) {
+    const char *name = &slots[kSectionSlot * k];
+    listed += std::strlen(name) + 1;
+    if (std::strlen(name) >= kSectionSlot - 1)
+      fail(t.shown + ": a section name is longer than the " + std::to_string(kSectionSlot - 1) +
+           " characters the list holds");
+    if (*name) names.push_back(name);
+  }
+  if (prefix.empty() && listed + 2 >= kSectionList)
+    fail(t.shown + ": the section names pass the " + std::to_string(kSectionList) +
+         " bytes the library lists");
+  return names;
+}
+
+// A write that did not take: the reason when the system shows one.
+[[noreturn]] void NotDone(const Target &t, const std::string &what, const std::string &back) {
+  const std::string problem = host::write_problem(t.path);
+  if (!problem.empty()) fail(t.shown + ": " + what + ": " + problem);
+  if (back.empty()) fail(t.shown + ": " + what + " (nothing reads back)");
+  fail(t.shown + ": " + what + " as given: it reads back as \"" + back.substr(0, 60) +
+       (back.size() > 60 ? "..." : "") + "\"");
+}
+
+// A value in matching quotes reads back without them, as Windows reads it.
+std::string AsReadBack(const std::string &value) {
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+void CheckWritable(const std::string &section, const std::string &key, const std::string &value) {
+  if (key.find('=') != std::string::npos) fail("a key name cannot hold \"=\": " + key);
+  if (key[0] == '[' || key[0] == ';') fail("a key name cannot begin with \"[\" or \";\": " + key);
+  if (section.find_first_of("\r\n") != std::string::npos) fail("a line break in a section name");
+  if (value.find_first_of("\r\n") != std::string::npos)
+    fail("a value with a line break does not read back; it would split into other entries");
+  if (IsBlank(value.front()) || IsBlank(value.back()))
+    fail("white space at the ends of a value does not read back; wrap the value in quotes to keep it");
+}
+
+std::string HexText(const std::vector<std::uint8_t> &data) {
+  std::string text(2 * data.size(), '\0');
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    text[2 * i] = kDigits[data[i] >> 4];
+    text[2 * i + 1] = kDigits[data[i] & 15];
+  }
+  return text;
 }
 
 void PrintHex(const std::uint8_t *data, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) std::printf("%02X", data[i]);
-  std::printf("\n");
+  std::vector<std::uint8_t> bytes(data, data + n);
+  write_line(HexText(bytes));
 }
 
-const char kHelp[] =
-    "usage: kwendel ini [--file PATH] <command> ...\n"
-    "  get SECTION KEY             print a value (empty when missing)\n"
-    "  set SECTION KEY VALUE       store a value\n"
-    "  del SECTION KEY             remove a key\n"
-    "  del-section SECTION         remove a section and its keys\n"
-    "  sections [PREFIX]           list the section names (needs --file)\n"
-    "  keys SECTION [--max N]      list key=value lines of a section\n"
-    "  get-hex SECTION KEY [--size N]           print a stored byte block as hex\n"
-    "  set-hex SECTION KEY HEX|-                store bytes as hex text\n"
-    "  get-enc SECTION KEY [--size N] [--scrambler first|second|lockinfo]\n"
-    "  set-enc SECTION KEY HEX|-  [--scrambler first|second|lockinfo]\n"
-    "SECTION is a section name of the --file file, or FILE|SECTION for a file\n"
-    "beside the kwendel program. The scramblers hide values; they protect nothing.\n";
+// The stored text of a block: hex digits, two a byte.
+std::size_t StoredBlockSize(const Target &t, const std::string &section, const std::string &key) {
+  const std::string text = ReadValue(t, section, key);
+  if (text.empty() && !KeyListed(section, key)) fail(key + ": not found in section " + SectionName(section));
+  if (text.size() % 2 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    fail(key + ": the stored value is not hex text");
+  return text.size() / 2;
+}
+
+std::vector<std::uint8_t> BlockArgument(const std::string &text) {
+  std::vector<std::uint8_t> data;
+  decode_hex(text, [&](const std::uint8_t *p, std::size_t n) {
+    data.insert(data.end(), p, p + n);
+    if (data.size() > kMaxBlock) fail("a block holds at most 32,767 bytes");
+  });
+  if (data.empty()) usage("a block holds 1 to 32,767 bytes");
+  return data;
+}
+
+enum class Scrambler { first, second, lockinfo };
+
+Scrambler ScramblerOf(const std::string &name) {
+  if (name == "first") return Scrambler::first;
+  if (name == "second") return Scrambler::second;
+  if (name == "lockinfo") return Scrambler::lockinfo;
+  usage("--scrambler is first, second or lockinfo");
+}
+
+// The LockInfo.dll functions take the file in the section argument; without
+// one they write beside the program, which for an installed copy is bin/.
+std::string LockInfoSection(const Target &t, const std::string &section) {
+  if (HasFileForm(section)) return section;
+  const std::string arg = t.relative + "|" + section;
+  if (arg.size() > kMaxSectionArg)
+    fail(t.shown + ": --scrambler lockinfo takes a file whose path from the kwendel folder and section "
+                   "have at most 99 characters together");
+  return arg;
+}
+
+void ReadScrambled(Scrambler s, const std::string &section, const std::string &key, std::uint8_t *data,
+                   std::size_t n) {
+  const auto count = static_cast<int32_t>(n);
+  if (s == Scrambler::first) KW_ReadIniEnc_Ex(section.c_str(), key.c_str(), data, count);
+  else if (s == Scrambler::second) KW_ReadIniEnc_ExB3A7(section.c_str(), key.c_str(), data, count);
+  else KW_ReadIniEnc(section.c_str(), key.c_str(), data, count);
+}
+
+void WriteScrambled(Scrambler s, const std::string &section, const std::string &key,
+                    const std::vector<std::uint8_t> &data) {
+  const auto count = static_cast<int32_t>(data.size());
+  if (s == Scrambler::first) KW_WriteIniEnc_Ex(section.c_str(), key.c_str(), data.data(), count);
+  else if (s == Scrambler::second) KW_WriteIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), count);
+  else KW_WriteIniEnc(section.c_str(), key.c_str(), data.data(), count);
+}
+
+// Reads a block of `stored` bytes, or --size of them; says so when the block
+// is longer than the library reads.
+template <typename ReadFn>
+void PrintBlock(const Options &o, std::size_t stored, ReadFn read) {
+  std::size_t n = stored;
+  if (o.size_option->count()) n = std::min(n, static_cast<std::size_t>(parse_int(o.size, "--size", 1, kMaxBlock)));
+  const bool cut = n > kMaxBlock;
+  if (cut) n = kMaxBlock;
+  std::vector<std::uint8_t> data(n);
+  if (n) n = read(data.data(), n);
+  PrintHex(data.data(), n);
+  if (cut) fail("the block holds " + std::to_string(stored) + " bytes; the library reads 32,767 of them");
+}
+
+std::string StdinValue() {
+  std::string value;
+  Input in("-");
+  char buf[1 << 16];
+  while (const std::size_t n = in.read(buf, sizeof buf)) value.append(buf, n);
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  if (!value.empty() && value.back() == '\r') value.pop_back();
+  return value;
+}
+
+const char kFooter[] =
+    "SECTION is a section of the --file file, or FILE|SECTION for a file beside the\n"
+    "kwendel program. Every write is read back and fails when the value does not\n"
+    "read back as given. A file that holds NUL or other control bytes is not\n"
+    "read or edited without --force. The scramblers hide values; they protect nothing.";
 
 }  // namespace
 
-int cmd_ini(Args &args) {
-  if (args.wants_help()) return std::fputs(kHelp, stdout), kOk;
-  const std::string file = args.option("file");
-  const bool have_file = !file.empty();
-  if (have_file) {
-    const std::string absolute = host::absolute(file);
-    const std::string relative = absolute.empty() ? "" : host::relative_to(host::executable_dir(), absolute);
-    if (relative.empty()) fail(file + ": cannot be reached from the kwendel folder");
-    if (!KW_SetIniPath_Ex(relative.c_str())) fail("the executable's folder is not known");
-  }
-  const std::string command = args.next("ini command (get, set, del, del-section, sections, keys, get-hex, set-hex, get-enc, set-enc)");
-  auto must_exist = [&] {
-    if (!have_file) return;
-    FILE *f = std::fopen(host::absolute(file).c_str(), "rb");
-    if (!f) fail(file + ": no such file");
-    std::fclose(f);
+void add_ini(CLI::App &app) {
+  auto *ini = app.add_subcommand("ini", "read, write, delete and list profile (INI) entries");
+  ini->require_subcommand(1);
+  ini->footer(kFooter);
+  auto o = std::make_shared<Options>();
+  o->file_option = ini->add_option("-f,--file", o->file, "the profile file")->type_name("PATH");
+  ini->add_flag("--force", o->force, "read or edit a file that does not look like text");
+
+  auto command = [&](const char *name, const char *summary) {
+    return ini->add_subcommand(name, summary)->fallthrough();
   };
-  if (command == "get") {
-    const std::string section = Section(args, have_file), key = Key(args);
-    args.done();
-    must_exist();
-    std::vector<char> buf(65536);
-    KW_ReadIniString_Ex(section.c_str(), key.c_str(), buf.data(), static_cast<uint32_t>(buf.size()));
-    std::printf("%s\n", buf.data());
-  } else if (command == "set") {
-    const std::string section = Section(args, have_file), key = Key(args), value = args.next("VALUE");
-    args.done();
+  auto section_operand = [&](CLI::App *sub) { add_operand(sub, "SECTION", o->section, "a section, or FILE|SECTION"); };
+  auto key_operand = [&](CLI::App *sub) { add_operand(sub, "KEY", o->key, "a key, 2 to 60 characters"); };
+  // The section argument, checked as the library checks it.
+  auto section_of = [](const Options &opt, bool check_name = true) {
+    if (opt.section.size() > kMaxSectionArg) usage("section argument longer than 99 characters");
+    if (check_name) CheckName(SectionName(opt.section), "section");
+    return opt.section;
+  };
+
+  auto *get = command("get", "print a value; status 1 when the key is missing");
+  section_operand(get);
+  key_operand(get);
+  get->callback([o, section_of] {
+    const std::string section = section_of(*o);
+    CheckName(o->key, "key");
+    const Target t = Resolve(*o, section);
+    Check(*o, t, Need::existing_file);
+    const std::string value = ReadValue(t, section, o->key);
+    if (value.empty() && !KeyListed(section, o->key))
+      fail(o->key + ": not found in section " + SectionName(section));
+    write_line(value);
+  });
+
+  auto *set = command("set", "store a value and check it reads back");
+  section_operand(set);
+  key_operand(set);
+  add_operand(set, "VALUE", o->value, "the value (- for standard input, one final line break dropped)");
+  set->callback([o, section_of] {
+    const std::string section = section_of(*o);
+    CheckName(o->key, "key");
+    const std::string value = o->value == "-" ? StdinValue() : o->value;
     if (value.empty()) usage("an empty value is not stored; use del to remove a key");
-    KW_WriteIniString_Ex(section.c_str(), key.c_str(), value.c_str());
-  } else if (command == "del") {
-    const std::string section = Section(args, have_file), key = Key(args);
-    args.done();
-    KW_Ini_DeleteKey_Ex(section.c_str(), key.c_str());
-  } else if (command == "del-section") {
-    const std::string section = Section(args, have_file, false);
-    args.done();
+    CheckWritable(section, o->key, value);
+    const Target t = Resolve(*o, section);
+    Check(*o, t, Need::folder);
+    KW_WriteIniString_Ex(section.c_str(), o->key.c_str(), value.c_str());
+    const std::string back = ReadValue(t, section, o->key);
+    if (back != AsReadBack(value)) NotDone(t, "the value was not stored", back);
+  });
+
+  auto *del = command("del", "remove a key");
+  section_operand(del);
+  key_operand(del);
+  del->callback([o, section_of] {
+    const std::string section = section_of(*o);
+    CheckName(o->key, "key");
+    const Target t = Resolve(*o, section);
+    Check(*o, t, Need::existing_file);
+    KW_Ini_DeleteKey_Ex(section.c_str(), o->key.c_str());
+    if (KeyListed(section, o->key)) NotDone(t, "not deleted", "");
+  });
+
+  auto *del_section = command("del-section", "remove a section and its keys");
+  section_operand(del_section);
+  del_section->callback([o, section_of] {
+    const std::string section = section_of(*o, false);
+    const Target t = Resolve(*o, section);
+    Check(*o, t, Need::existing_file);
     KW_Ini_DeleteSection_Ex(section.c_str());
-  } else if (command == "sections") {
-    const std::string prefix = args.next_or("");
-    args.done();
-    if (!have_file) usage("sections needs --file PATH");
-    must_exist();
-    std::vector<char> slots(5001 * 100);  // the 10,000-byte name list holds at most 5,000
-    const uint16_t n = KW_GetSections_Ex(slots.data(), prefix.c_str());
-    for (uint16_t k = 0; k < n; ++k)
-      if (slots[100 * k]) std::printf("%s\n", &slots[100 * k]);
-  } else if (command == "keys") {
-    const std::string max_text = args.option("max", "1000");
-    const std::string section = Section(args, have_file);
-    args.done();
-    must_exist();
-    const auto max = static_cast<int32_t>(parse_int(max_text, "--max", 1, 60000));
-    std::vector<char> records(150 * static_cast<std::size_t>(max));
+    const std::string name = Trimmed(SectionName(section));
+    for (const std::string &listed : SectionNames(t, ""))
+      if (SameName(Trimmed(listed), name)) NotDone(t, "not deleted", "");
+  });
+
+  auto *sections = command("sections", "list the section names (needs --file)");
+  add_operand(sections, "PREFIX", o->prefix, "only names that begin with this (case matters)", false);
+  sections->callback([o] {
+    if (!o->file_option->count()) usage("sections needs --file PATH");
+    const Target t = Resolve(*o, "");
+    Check(*o, t, Need::existing_file);
+    SectionNames(t, "");  // fails when the list was cut
+    for (const std::string &name : SectionNames(t, o->prefix)) write_line(name);
+  });
+
+  auto *keys = command("keys", "list the key=value lines of a section");
+  section_operand(keys);
+  keys->add_option("-m,--max", o->max, "at most this many keys (1000 by default)")->type_name("N");
+  keys->callback([o, section_of] {
+    const std::string section = section_of(*o);
+    const auto max = static_cast<int32_t>(parse_int(o->max, "--max", 1, 60000));
+    const Target t = Resolve(*o, section);
+    Check(*o, t, Need::existing_file);
+    std::vector<char> records(kKeyRecord * static_cast<std::size_t>(max));
     const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), max);
+    bool cut_name = false;
     for (uint16_t k = 0; k < n; ++k) {
-      const char *r = &records[150 * k];
-      if (r[0] || r[50]) std::printf("%s=%s\n", r, r + 50);
+      const char *r = &records[kKeyRecord * k];
+      if (!r[0] && !r[kKeyRecord / 3]) continue;
+      // The record holds 49 characters of the name and 99 of the value after
+      // the last "=": the value is read again whole.
+      const std::string name = r;
+      if (name.size() >= kKeyNameRoom) {
+        cut_name = true;
+        continue;
+      }
+      write_line(name + "=" + ReadValue(t, section, Trimmed(name)));
     }
-  } else if (command == "get-hex" || command == "get-enc") {
-    const std::string size_text = args.option("size", "256");
-    const std::string scrambler = args.option("scrambler", "second");
-    const std::string section = Section(args, have_file), key = Key(args);
-    args.done();
-    must_exist();
-    const auto size = static_cast<int32_t>(parse_int(size_text, "--size", 1, 32767));
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-    int32_t n = size;
-    if (command == "get-hex") {
-      n = KW_ini_ReadHex_Ex(section.c_str(), key.c_str(), data.data(), static_cast<uint32_t>(size));
-    } else if (scrambler == "first") {
-      KW_ReadIniEnc_Ex(section.c_str(), key.c_str(), data.data(), size);
-    } else if (scrambler == "second") {
-      KW_ReadIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), size);
-    } else if (scrambler == "lockinfo") {
-      KW_ReadIniEnc(section.c_str(), key.c_str(), data.data(), size);
-    } else {
-      usage("--scrambler is first, second or lockinfo");
-    }
-    if (command == "get-enc") {  // the block's length is not stored: drop trailing zeros
-      while (n > 0 && data[static_cast<std::size_t>(n) - 1] == 0) --n;
-    }
-    PrintHex(data.data(), static_cast<std::size_t>(n));
-  } else if (command == "set-hex" || command == "set-enc") {
-    const std::string scrambler = args.option("scrambler", "second");
-    const std::string section = Section(args, have_file), key = Key(args);
-    const auto data = HexArgument(args);
-    args.done();
-    if (data.empty() || data.size() > 32767) usage("a block holds 1 to 32,767 bytes");
-    const auto n = static_cast<int32_t>(data.size());
-    if (command == "set-hex") {
-      if (!KW_ini_WriteHex_Ex(section.c_str(), key.c_str(), data.data(), n)) fail("not stored");
-    } else if (scrambler == "first") {
-      KW_WriteIniEnc_Ex(section.c_str(), key.c_str(), data.data(), n);
-    } else if (scrambler == "second") {
-      KW_WriteIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), n);
-    } else if (scrambler == "lockinfo") {
-      KW_WriteIniEnc(section.c_str(), key.c_str(), data.data(), n);
-    } else {
-      usage("--scrambler is first, second or lockinfo");
-    }
-  } else {
-    usage("unknown ini command " + command);
+    if (cut_name) fail("key names of 49 characters or more are not listed whole; get them by name");
+    if (n == max) fail("the section may hold more than --max " + std::to_string(max) + " keys");
+  });
+
+  for (const bool scrambled : {false, true}) {
+    auto *read = scrambled ? command("get-enc", "print a scrambled byte block as hex")
+                           : command("get-hex", "print a stored byte block as hex");
+    section_operand(read);
+    key_operand(read);
+    auto *size = read->add_option("-n,--size", o->size, "at most this many bytes (all by default)")->type_name("N");
+    if (scrambled) read->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")->type_name("NAME");
+    read->callback([o, section_of, scrambled, size] {
+      o->size_option = size;
+      std::string section = section_of(*o);
+      CheckName(o->key, "key");
+      const Scrambler s = ScramblerOf(o->scrambler);
+      const Target t = Resolve(*o, section);
+      Check(*o, t, Need::existing_file);
+      const std::size_t stored = StoredBlockSize(t, section, o->key);
+      if (!scrambled) {
+        PrintBlock(*o, stored, [&](std::uint8_t *data, std::size_t n) {
+          return static_cast<std::size_t>(
+              KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), data, static_cast<uint32_t>(n)));
+        });
+        return;
+      }
+      if (s == Scrambler::lockinfo) section = LockInfoSection(t, section);
+      PrintBlock(*o, stored, [&](std::uint8_t *data, std::size_t n) {
+        ReadScrambled(s, section, o->key, data, n);
+        return n;
+      });
+    });
+
+    auto *write = scrambled ? command("set-enc", "store bytes scrambled as hex text")
+                            : command("set-hex", "store bytes as hex text");
+    section_operand(write);
+    key_operand(write);
+    add_operand(write, "HEX", o->value, "the bytes as hex text, 1 to 32,767 (- for standard input)");
+    if (scrambled) write->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")->type_name("NAME");
+    write->callback([o, section_of, scrambled] {
+      std::string section = section_of(*o);
+      CheckName(o->key, "key");
+      const Scrambler s = ScramblerOf(o->scrambler);
+      const std::vector<std::uint8_t> data = BlockArgument(o->value);
+      const Target t = Resolve(*o, section);
+      Check(*o, t, Need::folder);
+      const std::string plain_section = section;
+      std::vector<std::uint8_t> back(data.size());
+      if (!scrambled) {
+        if (!KW_ini_WriteHex_Ex(section.c_str(), o->key.c_str(), data.data(), static_cast<int32_t>(data.size())))
+          NotDone(t, "the block was not stored", "");
+        KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), back.data(), static_cast<uint32_t>(back.size()));
+      } else {
+        if (s == Scrambler::lockinfo) section = LockInfoSection(t, section);
+        WriteScrambled(s, section, o->key, data);
+        ReadScrambled(s, section, o->key, back.data(), back.size());
+      }
+      const std::string stored = ReadValue(t, plain_section, o->key);
+      if (back != data || stored.size() != 2 * data.size()) NotDone(t, "the block was not stored", stored);
+    });
   }
-  return kOk;
 }
 
 }  // namespace cli

@@ -1,6 +1,10 @@
 // kwendel time: the date-time text, the UTC second count and local time.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli.h"
@@ -10,75 +14,131 @@ namespace cli {
 
 namespace {
 
-struct tm ParseText(const std::string &text) {
-  struct tm t;
-  KW_Time_String2tm(&t, text.c_str());
-  if (text.size() != 19 || t.tm_mday == 0) fail("not a date-time text YYYY-MM-DD hh:mm:ss (2000-3000): " + text);
-  return t;
+constexpr const char *kFirstCounted = "2020-01-01 00:00:00";
+constexpr const char *kLastCounted = "2156-02-07 06:28:15";  // 2^32 - 1 seconds later
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Refuses all but a real date and time "YYYY-MM-DD hh:mm:ss" of the years the
+// library reads (2000 to 3000): no 2021-02-30, no 24:00:00, no second 60.
+void CheckText(const std::string &text) {
+  const char *kLayout = "dddd-dd-dd dd:dd:dd";
+  bool laid_out = text.size() == std::strlen(kLayout);
+  for (std::size_t i = 0; laid_out && i < text.size(); ++i)
+    laid_out = kLayout[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == kLayout[i];
+  if (!laid_out) fail("not a date-time text YYYY-MM-DD hh:mm:ss: " + text);
+  auto field = [&](std::size_t at, std::size_t n) { return std::atoi(text.substr(at, n).c_str()); };
+  const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::string why;
+  if (year < 2000 || year > 3000) why = "the years run from 2000 to 3000";
+  else if (month < 1 || month > 12) why = "no month " + text.substr(5, 2);
+  else if (day < 1 || day > kDays[month - 1] + (month == 2 && IsLeap(year)))
+    why = "no day " + text.substr(8, 2) + " in " + text.substr(0, 7);
+  else if (field(11, 2) > 23) why = "hours run from 00 to 23";
+  else if (field(14, 2) > 59) why = "minutes run from 00 to 59";
+  else if (field(17, 2) > 59) why = "seconds run from 00 to 59";
+  if (!why.empty()) fail("not a date-time text: " + text + " (" + why + ")");
 }
 
-SYSTEMTIME ParseRecord(const std::string &text) {
-  ParseText(text);
+SYSTEMTIME Record(const std::string &text) {
+  CheckText(text);
   SYSTEMTIME st;
   KW_Time_String2st(&st, text.c_str());
   return st;
 }
 
-const char kHelp[] =
-    "usage: kwendel time <command>\n"
-    "  now                      the local date and time\n"
-    "  utc                      the current UTC second count (seconds since 2020)\n"
-    "  to-utc TEXT              a date-time text as a UTC second count\n"
-    "  from-utc COUNT           a UTC second count as a date-time text\n"
-    "  diff A B                 days and seconds from B to A (local time)\n"
-    "  add-minutes TEXT N       the local time N minutes later\n"
-    "  tz                       seconds to add to UTC for local time\n"
-    "TEXT is YYYY-MM-DD hh:mm:ss.\n";
+std::string ToUtc(const std::string &text) {
+  CheckText(text);
+  // The layout is fixed, so the texts compare as the times do.
+  if (text < kFirstCounted) fail("before " + std::string(kFirstCounted) + ", where the count starts: " + text);
+  if (text > kLastCounted) fail("after " + std::string(kLastCounted) + ", the last second the count holds: " + text);
+  const uint32_t count = KW_utc_string2Second(text.c_str());
+  char back[20];
+  KW_utc_Second2String(back, count);
+  if (text != back) fail("the count " + std::to_string(count) + " reads back as " + back + ", not " + text);
+  return std::to_string(count);
+}
+
+std::string FromUtc(const std::string &count) {
+  char text[20];
+  KW_utc_Second2String(text, static_cast<uint32_t>(parse_int(count, "count", 0, 4294967295LL)));
+  return text;
+}
+
+// KW_Time_DaysDiffSecond holds about 68 years: longer spans add up steps of
+// 50 years between the first days of years.
+long long SecondsBetween(const SYSTEMTIME &a, const SYSTEMTIME &b) {
+  long long total = 0;
+  SYSTEMTIME from = b;
+  while (std::abs(a.wYear - from.wYear) > 60) {
+    SYSTEMTIME step;
+    std::memset(&step, 0, sizeof step);
+    step.wYear = static_cast<decltype(step.wYear)>(from.wYear + (a.wYear > from.wYear ? 50 : -50));
+    step.wMonth = 1;
+    step.wDay = 1;
+    total += KW_Time_DaysDiffSecond(&step, &from);
+    from = step;
+  }
+  return total + KW_Time_DaysDiffSecond(&a, &from);
+}
+
+struct Operands {
+  std::string first, second;
+};
 
 }  // namespace
 
-int cmd_time(Args &args) {
-  if (args.wants_help()) return std::fputs(kHelp, stdout), kOk;
-  const std::string command = args.next("time command (now, utc, to-utc, from-utc, diff, add-minutes, tz)");
-  char text[20];
-  if (command == "now") {
-    args.done();
+void add_time(CLI::App &app) {
+  auto *cmd = app.add_subcommand("time", "date-time texts, the UTC second count, local time");
+  cmd->require_subcommand(1);
+  cmd->footer("TEXT is YYYY-MM-DD hh:mm:ss; the UTC count is seconds since 2020-01-01 00:00:00.");
+  auto o = std::make_shared<Operands>();
+
+  cmd->add_subcommand("now", "the local date and time")->callback([] {
+    char text[20];
     KW_Time_GetLocalTimeString(text);
-    std::printf("%s\n", text);
-  } else if (command == "utc") {
-    args.done();
+    write_line(text);
+  });
+  cmd->add_subcommand("utc", "the current UTC second count and its text")->callback([] {
     const uint32_t now = KW_utc_GetUtcTime();
-    std::printf("%u %s\n", now, KW_utc_Second2String_ret(nullptr, now));
-  } else if (command == "to-utc") {
-    const std::string t = args.next("TEXT");
-    args.done();
-    ParseText(t);
-    if (t.compare(0, 4, "2020") < 0) fail("before 2020-01-01 00:00:00: " + t);
-    std::printf("%u\n", KW_utc_string2Second(t.c_str()));
-  } else if (command == "from-utc") {
-    const auto count = parse_int(args.next("COUNT"), "count", 0, 4294967295LL);
-    args.done();
-    KW_utc_Second2String(text, static_cast<uint32_t>(count));
-    std::printf("%s\n", text);
-  } else if (command == "diff") {
-    const SYSTEMTIME a = ParseRecord(args.next("A")), b = ParseRecord(args.next("B"));
-    args.done();
-    std::printf("days %d\nseconds %d\n", DaysDiff(&a, &b), KW_Time_DaysDiffSecond(&a, &b));
-  } else if (command == "add-minutes") {
-    struct tm t = ParseText(args.next("TEXT"));
-    const auto minutes = parse_int(args.next("N"), "minutes", -35791394, 35791394);
-    args.done();
+    write_line(std::to_string(now) + " " + KW_utc_Second2String_ret(nullptr, now));
+  });
+  auto *to = cmd->add_subcommand("to-utc", "a date-time text as a UTC second count");
+  add_operand(to, "TEXT", o->first, "2020-01-01 00:00:00 to 2156-02-07 06:28:15 (- for one a line)");
+  to->callback([o] { one_or_each_line(o->first, ToUtc); });
+
+  auto *from = cmd->add_subcommand("from-utc", "a UTC second count as a date-time text");
+  add_operand(from, "COUNT", o->first, "0 to 4294967295 (- for one a line)");
+  from->callback([o] { one_or_each_line(o->first, FromUtc); });
+
+  auto *diff = cmd->add_subcommand("diff", "days and seconds from B to A (local standard time)");
+  add_operand(diff, "A", o->first, "the later date-time text");
+  add_operand(diff, "B", o->second, "the earlier date-time text");
+  diff->callback([o] {
+    const SYSTEMTIME a = Record(o->first), b = Record(o->second);
+    write_line("days " + std::to_string(DaysDiff(&a, &b)));
+    write_line("seconds " + std::to_string(SecondsBetween(a, b)));
+  });
+
+  auto *add = cmd->add_subcommand("add-minutes", "the local time N minutes later (N may be negative)");
+  add_operand(add, "TEXT", o->first, "a date-time text");
+  add_operand(add, "N", o->second, "-35791394 to 35791394");
+  add->callback([o] {
+    CheckText(o->first);
+    struct tm t;
+    KW_Time_String2tm(&t, o->first.c_str());
+    const auto minutes = parse_int(o->second, "minutes", -35791394, 35791394);
     t.tm_isdst = -1;
     KW_Time_AddMinutes(&t, static_cast<int32_t>(minutes));
+    char text[20];
     KW_Time_tm2String(text, t);
-    std::printf("%s\n", text);
-  } else if (command == "tz") {
-    args.done();
-    std::printf("%d\n", KW_utc_GetTimeZoneOffset());
-  } else {
-    usage("unknown time command " + command);
-  }
-  return kOk;
+    write_line(text);
+  });
+
+  cmd->add_subcommand("tz", "seconds to add to UTC for local time")->callback([] {
+    write_line(std::to_string(KW_utc_GetTimeZoneOffset()));
+  });
 }
 
 }  // namespace cli

@@ -1,7 +1,11 @@
 // The host's system services on Linux.
+#include <errno.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -38,9 +42,37 @@ std::string relative_to(const std::string &base, const std::string &target) {
   return cli::relative_path(base, target, '/', false);
 }
 
-std::string make_temp_dir() {
+int open_read(const std::string &path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+long read_some(int fd, void *buf, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, n);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
+}
+
+void close_fd(int fd) { ::close(fd); }
+
+Kind kind(const std::string &path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Kind::missing;
+  if (S_ISDIR(st.st_mode)) return Kind::folder;
+  return S_ISREG(st.st_mode) ? Kind::file : Kind::other;
+}
+
+std::string write_problem(const std::string &path) {
+  // The file itself, and its folder, where a rewrite puts its new copy.
+  if (kind(path) != Kind::missing && ::access(path.c_str(), W_OK) != 0) return strerror(errno);
+  const std::size_t cut = path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return dir + ": " + strerror(errno);
+  return "";
+}
+
+std::string make_temp_dir(const std::string &parent) {
   const char *tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kwendel-demo-XXXXXX";
+  const std::string base = !parent.empty() ? parent : tmp && *tmp ? tmp : "/tmp";
+  std::string pattern = base + "/kwendel-demo-XXXXXX";
   return mkdtemp(&pattern[0]) ? pattern : "";
 }
 

@@ -3,7 +3,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 
@@ -24,9 +26,19 @@ std::string executable_dir() {
 }
 
 std::string absolute(const std::string &path) {
-  char buf[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
-  return n == 0 || n >= sizeof buf ? "" : std::string(buf, n);
+  // Through the wide call, which takes paths past MAX_PATH: a long path is
+  // then refused as too long for the profile store rather than as missing.
+  const int wide_len = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (wide_len <= 0) return "";
+  std::vector<wchar_t> wide(static_cast<std::size_t>(wide_len));
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), wide_len);
+  std::vector<wchar_t> full(32768);
+  const DWORD n = GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return "";
+  const int len = WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(len > 0 ? len : 0), '\0');
+  if (len > 0) WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), &out[0], len, nullptr, nullptr);
+  return out;
 }
 
 std::string relative_to(const std::string &base, const std::string &target) {
@@ -40,9 +52,30 @@ std::string relative_to(const std::string &base, const std::string &target) {
   return cli::relative_path(b, t, '\\', true);
 }
 
-std::string make_temp_dir() {
+int open_read(const std::string &path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+
+long read_some(int fd, void *buf, std::size_t n) {
+  return _read(fd, buf, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
+}
+
+void close_fd(int fd) { _close(fd); }
+
+Kind kind(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::missing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::folder : Kind::file;
+}
+
+std::string write_problem(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "read-only file";
+  return "";
+}
+
+std::string make_temp_dir(const std::string &parent) {
   char base[MAX_PATH];
-  if (!GetTempPathA(sizeof base, base)) return "";
+  if (!parent.empty()) std::snprintf(base, sizeof base, "%s\\", parent.c_str());
+  else if (!GetTempPathA(sizeof base, base)) return "";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string dir = std::string(base) + "kwendel-demo-" +
                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
