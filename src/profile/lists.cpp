@@ -21,7 +21,7 @@ uint16_t KWAPI KW_GetSections_Ex2(const char *file, char *out, const char *prefi
   Crwini ini;
   if (file && file[0] != '\0') {
     const std::size_t len = strnlen(file, kMaxListFileName + 1);
-    if (len > kMaxListFileName || !StaysBesideExecutable(file, len)) return 0;
+    if (len > kMaxListFileName) return 0;
     char path[kPathBuf] = {};
     // Without the executable's path the default path stands in, as it does
     // for the "file|section" form.

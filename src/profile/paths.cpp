@@ -24,16 +24,6 @@ std::size_t ExecutableDirLength(const char *exe, std::size_t len) {
 
 }  // namespace
 
-bool StaysBesideExecutable(const char *name, std::size_t name_len) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name_len; ++i) {
-    if (i < name_len && name[i] != '\\' && name[i] != '/') continue;
-    if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') return false;
-    start = i + 1;
-  }
-  return true;
-}
-
 bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
   char exe[kExePathBuf] = {};
   std::size_t exe_len = plat::executable_path(exe, sizeof exe);
@@ -61,11 +51,6 @@ std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
   std::memcpy(path, g_default_path, kPathBuf);
   const char *bar = std::strchr(arg, '|');
   if (!bar) return kFormDefault;
-  if (!StaysBesideExecutable(arg, static_cast<std::size_t>(bar - arg))) {
-    section[0] = '\0';
-    path[0] = '\0';
-    return kFormRefused;
-  }
   if (!PathBesideExecutable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
     std::memcpy(path, g_default_path, kPathBuf);
     return kFormDefault;

@@ -18,8 +18,8 @@ extern char g_default_path[kPathBuf];
 extern char g_lockinfo_path[kPathBuf];
 
 // ResolveIniPath's results: 1 the "file|section" form applied, 0 the default
-// path, -1 the argument was refused (a piece longer than its buffer, or a file
-// name that climbs out of the executable's folder): both buffers are left empty.
+// path, -1 the argument was refused (a piece longer than its buffer): both
+// buffers are left empty.
 constexpr std::int32_t kFormFile = 1, kFormDefault = 0, kFormRefused = -1;
 
 std::int32_t ResolveIniPath(const char *arg, char *section, char *path);
@@ -31,9 +31,6 @@ bool BuildLockInfoPath();
 // with "[" or ";" (after the blanks every lookup drops). A null key or value
 // (a delete) has nothing to check.
 bool WritableText(const char *section, const char *key, const char *value);
-// False when a folder step of the name is "..": a name the caller passes for a
-// file beside the executable may name a subfolder, never a place above it.
-bool StaysBesideExecutable(const char *name, std::size_t name_len);
 // The executable's folder, the separator and name (backslashes taken as the
 // separator), cut to cap - 1 characters; false when the platform gives no path.
 bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap);

@@ -81,10 +81,6 @@ extern "C" {
  * 99 characters resolves to no file, so the call is refused as above (the
  * LockInfo.dll functions do nothing). A path that would pass 499 characters is
  * cut to 499, which always ends in the message above.
- * A file name the caller passes ("file|section", KW_GetSections_Ex2) may name a
- * subfolder beside the executable but never climb out of it: a name with a ".."
- * folder step is refused like a long one. KW_SetIniPath_Ex, the host's own
- * setting, takes any relative path.
  * On Linux a write replaces the file whole: a new file in the same folder,
  * synced, renamed over the old one, and the folder synced, keeping owner, group
  * and mode; a crash or kill leaves the old file or the new one, never a part or

@@ -95,31 +95,6 @@ TEST(ResolveIniPath, LongArgumentsAreRefusedNotCut) {
   }
 }
 
-// A file name from the caller may name a subfolder beside the executable, never
-// a place above it.
-TEST(ResolveIniPath, FileNameThatClimbsOutIsRefused) {
-  for (const char *arg : {"..\\up.ini|Main", "../up.ini|Main", "sub\\..\\..\\up.ini|Main",
-                          "a/../b.ini|Main", "..|Main"}) {
-    const Resolved r = Resolve(arg);
-    EXPECT_EQ(r.form, kFormRefused) << arg;
-    EXPECT_EQ(r.path, "") << arg;
-  }
-  const std::string dir = kwtest::exe_dir();
-  EXPECT_EQ(Resolve("..x.ini|Main").path, dir + kSep + "..x.ini");
-  EXPECT_EQ(Resolve("sub\\x..\\y.ini|S").path, Join({dir, "sub", "x..", "y.ini"}));
-
-  const std::string above = dir.substr(0, dir.rfind(kSep)) + kSep + "kw_climbed_out.ini";
-  kwtest::remove_file(above);
-  KW_WriteIniString_Ex("..\\kw_climbed_out.ini|Main", "key", "v");
-  EXPECT_EQ(KW_ini_WriteHex_Ex("..\\kw_climbed_out.ini|Main", "key",
-                               reinterpret_cast<const uint8_t *>("\x01"), 1), 0);
-  EXPECT_FALSE(kwtest::file_exists(above));
-  char slots[100 * 4];
-  kwtest::write_file(above, "[s]\r\n");
-  EXPECT_EQ(KW_GetSections_Ex2("..\\kw_climbed_out.ini", slots, ""), 0);
-  kwtest::remove_file(above);
-}
-
 TEST(CheckIniArgs, Bounds) {
   const std::string ok_path(8, 'p');
   const struct { std::size_t section, key; std::int32_t number; std::size_t path; int result; } cases[] = {
