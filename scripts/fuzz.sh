@@ -14,7 +14,7 @@ defs="-DKW_SCRAMBLE1_XOR=0xC5 -DKW_SCRAMBLE1_ADD=0x2E -DKW_SCRAMBLE2_XOR=0xA7 -D
 flags="-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -Isrc/shared -Isrc/platform -Isrc -Ifuzz $defs"
 lib_sources=$(ls src/shared/*.cpp src/profile/*.cpp src/caltime/*.cpp src/convert/*.cpp src/dumpsys/*.cpp \
-              src/platform/*.cpp src/platform/posix/*.cpp | grep -v dll_entry)
+              src/platform/*.cpp src/platform/posix/*.cpp src/platform/posix/ini/*.cpp | grep -v dll_entry)
 status=0
 for target in fuzz/fuzz_*.cpp; do
   name=$(basename "$target" .cpp)
