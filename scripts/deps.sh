@@ -1,5 +1,5 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
-KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev"
+KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev e2fsprogs"
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 wine wine32:i386"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
 KW_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
