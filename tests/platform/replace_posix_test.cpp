@@ -1,0 +1,305 @@
+// How the Linux engine's write lands on disk: creation that no kill can spoil,
+// temporary files of dead writers removed, owner, group and hard links kept, and
+// the stamp of what was written. Linux only: fork, kill, owners and flock have no
+// counterpart in the Windows calls.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "posix/ini/file_replace.h"
+#include "test_support.h"
+
+namespace {
+
+using kw::ini::EditResult;
+using kw::ini::FileStamp;
+
+// A folder of its own beside the test program, removed with all it holds.
+class Folder {
+ public:
+  explicit Folder(const char *tag, mode_t mode = 0755)
+      : path_(kwtest::beside_exe(kwtest::unique_name(tag, ""))) {
+    mkdir(path_.c_str(), 0700);
+    chmod(path_.c_str(), mode);
+  }
+  ~Folder() {
+    const std::string cmd = "rm -rf '" + path_ + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+  }
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> TemporaryFiles(const std::string &dir) {
+  std::vector<std::string> found;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::strstr(e->d_name, ".kwtmp.")) found.push_back(e->d_name);
+    closedir(d);
+  }
+  return found;
+}
+
+struct stat StatOf(const std::string &path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Runs `body` in a child process as `uid`/`gid`; the child's exit status is the
+// number of failed checks.
+template <typename Body>
+int AsUser(uid_t uid, gid_t gid, Body body) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (setgid(gid) != 0 || setuid(uid) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr uid_t kNobody = 65534, kOther = 65533;
+
+TEST(ReplacePosix, KilledCreatorLeavesNoFileOrAWholeOne) {
+  Folder dir("create");
+  const std::string path = dir / "new.ini";
+  const std::string whole = "[s]\r\nk=v\r\n";
+  std::mt19937 random(13);
+  for (int round = 0; round < 300; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        kw::plat::profile_write_string("s", "k", "v", path.c_str());
+        unlink(path.c_str());
+      }
+    }
+    usleep(random() % 3000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (kwtest::file_exists(path)) {
+      ASSERT_EQ(kwtest::read_file(path), whole) << "after kill " << round;
+    }
+  }
+  unlink(path.c_str());
+  ASSERT_TRUE(kw::plat::profile_write_string("s", "k", "v", path.c_str()));
+  EXPECT_EQ(kwtest::read_file(path), whole);
+  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{}) << "dead writers' files remain";
+}
+
+// Writers that all find the file missing: one creates it, the others edit what it made.
+TEST(ReplacePosix, RacingCreatorsLoseNothing) {
+  constexpr int kRounds = 30, kWriters = 8;
+  Folder dir("racing");
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = dir / ("r" + std::to_string(round) + ".ini");
+    pid_t children[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+      children[w] = fork();
+      ASSERT_GE(children[w], 0);
+      if (children[w] == 0) {
+        const std::string key = "k" + std::to_string(w);
+        _exit(kw::plat::profile_write_string("s", key.c_str(), "v", path.c_str()) ? 0 : 1);
+      }
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string text = kwtest::read_file(path);
+    for (int w = 0; w < kWriters; ++w)
+      ASSERT_NE(text.find("k" + std::to_string(w) + "=v\r\n"), std::string::npos)
+          << "round " << round << ": " << text;
+  }
+  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
+TEST(ReplacePosix, DeadWritersTemporaryFilesGoLiveOnesStay) {
+  Folder dir("leftovers");
+  const std::string path = dir / "x.ini";
+  kwtest::write_file(path, "[a]\r\nk=1\r\n");
+  kwtest::write_file(dir / ".x.ini.kwtmp.Live01", "half");
+  kwtest::write_file(dir / ".x.ini.kwtmp.Dead01", "half");
+  kwtest::write_file(dir / ".y.ini.kwtmp.Dead02", "half");  // another file's
+  // A creator killed between link() and removing its temporary name (where the
+  // file system has no RENAME_NOREPLACE) leaves the new file with two names.
+  ASSERT_EQ(link(path.c_str(), (dir / ".x.ini.kwtmp.Link01").c_str()), 0);
+  const int live = open((dir / ".x.ini.kwtmp.Live01").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);  // as a writer at work holds it
+
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
+  EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
+  EXPECT_TRUE(kwtest::file_exists(dir / ".x.ini.kwtmp.Live01"));
+  EXPECT_TRUE(kwtest::file_exists(dir / ".y.ini.kwtmp.Dead02"));
+  EXPECT_FALSE(kwtest::file_exists(dir / ".x.ini.kwtmp.Dead01"));
+  EXPECT_FALSE(kwtest::file_exists(dir / ".x.ini.kwtmp.Link01"));
+  EXPECT_EQ(StatOf(path).st_nlink, 1u);
+  close(live);
+}
+
+TEST(ReplacePosix, RootKeepsTheOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  Folder dir("owner");
+  const std::string path = dir / "x.ini";
+  kwtest::write_file(path, "[a]\r\nk=1\r\n");
+  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
+  const struct stat st = StatOf(path);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
+}
+
+TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up files of two other users";
+  // In a sticky folder the writer may not rename over the file; elsewhere the
+  // rename would make the file the writer's.
+  for (const mode_t folder_mode : {01777, 0777}) {
+    SCOPED_TRACE(folder_mode == 01777 ? "sticky folder" : "plain folder");
+    Folder dir("others", folder_mode);
+    const std::string path = dir / "x.ini";
+    kwtest::write_file(path, "[a]\r\nk=1\r\n");
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(AsUser(kNobody, kNobody, [&] {
+                return kw::plat::profile_write_string("a", "k", "22", path.c_str()) ? 0 : 1;
+              }),
+              0)
+        << "the write failed";
+    EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=22\r\n");
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_gid, kOther);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+  }
+}
+
+TEST(ReplacePosix, HardLinkedFileKeepsItsNames) {
+  Folder dir("links");
+  const std::string a = dir / "a.ini", b = dir / "b.ini";
+  kwtest::write_file(a, "[a]\r\nk=1\r\nold=a longer line that goes\r\n");
+  ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "22", a.c_str()));
+  EXPECT_EQ(kwtest::read_file(b), "[a]\r\nk=22\r\nold=a longer line that goes\r\n");
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "old", nullptr, b.c_str()));  // shrinks
+  EXPECT_EQ(kwtest::read_file(a), "[a]\r\nk=22\r\n");
+  EXPECT_EQ(kwtest::read_file(b), "[a]\r\nk=22\r\n");
+  EXPECT_EQ(StatOf(a).st_ino, StatOf(b).st_ino);
+  EXPECT_EQ(StatOf(a).st_nlink, 2u);
+  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
+TEST(ReplacePosix, FailedInPlaceWriteKeepsTheOldText) {
+  Folder dir("inplace_full");
+  const std::string a = dir / "a.ini", b = dir / "b.ini";
+  const std::string original = "[a]\r\nk=1\r\nz=2\r\n";
+  kwtest::write_file(a, original);
+  ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {40, 40};  // the file may not grow past 40 bytes
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string value(100, 'v');
+    _exit(kw::plat::profile_write_string("a", "k", value.c_str(), a.c_str()) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail";
+  EXPECT_EQ(kwtest::read_file(a), original);
+  EXPECT_EQ(kwtest::read_file(b), original);
+}
+
+// The stamp of a write is that of the file it made, even while someone else
+// keeps renaming files of another size over the name.
+TEST(ReplacePosix, StoredStampIsTheWrittenFile) {
+  Folder dir("stamp");
+  const std::string path = dir / "x.ini", other = dir / "other.ini";
+  kwtest::write_file(path, "[a]\r\nk=0\r\n");
+  std::string text;
+  FileStamp stored;
+  auto set_to = [](std::string value) {
+    return [value](std::string &t) {
+      t = "[a]\r\nk=" + value + "\r\n";
+      return EditResult::Changed;
+    };
+  };
+  ASSERT_TRUE(kw::ini::replace_file(path.c_str(), false, text, set_to("1"), &stored));
+  EXPECT_EQ(text, "[a]\r\nk=1\r\n");
+  EXPECT_TRUE(stored == kw::ini::stamp_of(StatOf(path))) << "differs from the file as it stands";
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string foreign = "[a]\r\nk=" + std::string(200, 'f') + "\r\n";
+    for (;;) {
+      kwtest::write_file(other, foreign);
+      rename(other.c_str(), path.c_str());
+    }
+  }
+  int written = 0, foreign_stamps = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (!kw::ini::replace_file(path.c_str(), false, text, set_to(std::to_string(i)), &stored))
+      continue;
+    ++written;
+    foreign_stamps += static_cast<std::size_t>(stored.size) != text.size();
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(foreign_stamps, 0) << "of " << written << " writes";
+}
+
+TEST(ReplacePosix, EditOutcomes) {
+  Folder dir("outcomes");
+  const std::string path = dir / "x.ini", missing = dir / "missing.ini";
+  kwtest::write_file(path, "[a]\r\nk=1\r\n");
+  const ino_t inode = StatOf(path).st_ino;
+  std::string text;
+  auto replace = [&text](const std::string &file, bool may_create, EditResult r) {
+    FileStamp stored;
+    return kw::ini::replace_file(file.c_str(), may_create, text,
+                                 [r](std::string &) { return r; }, &stored);
+  };
+  EXPECT_TRUE(replace(path, true, EditResult::Unchanged));
+  EXPECT_EQ(text, "[a]\r\nk=1\r\n");
+  EXPECT_FALSE(replace(path, true, EditResult::Refused));
+  EXPECT_EQ(StatOf(path).st_ino, inode) << "nothing is written";
+  EXPECT_TRUE(replace(missing, false, EditResult::Changed)) << "nothing to delete is no failure";
+  EXPECT_FALSE(kwtest::file_exists(missing));
+  EXPECT_FALSE(replace(missing, true, EditResult::Refused));
+  EXPECT_FALSE(kwtest::file_exists(missing));
+  EXPECT_FALSE(replace("", true, EditResult::Changed));
+  EXPECT_FALSE(replace(dir / "no/such.ini", true, EditResult::Changed));
+  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
