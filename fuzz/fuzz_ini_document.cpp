@@ -90,6 +90,7 @@ void Agree(const std::string &text, std::string_view section, std::string_view k
   auto keys = [&](const Document &d) { return List(size, [&](ListWriter &o) { d.list_keys(section, o); }); };
   Check(names(scanned) == names(indexed));
   Check(lines(scanned) == lines(indexed));
+  Check(lines(indexed) == lines(scanned));  // the kept listing this time
   Check(keys(scanned) == keys(indexed));
 }
 

@@ -22,21 +22,49 @@ bool settled(const FileStamp &s, std::int64_t now) {
   return now - s.mtime_ns >= kSettleNs && now - s.ctime_ns >= kSettleNs;
 }
 
-// True when the rest of the file holds exactly `want`; reads in chunks that
-// stay in the processor's cache while they are compared.
+bool read_fully(int fd, char *into, std::size_t n, std::size_t &got) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = read(fd, into + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// True when the file holds exactly `want`, the size fstat gave; read in
+// chunks that stay in the processor's cache while they are compared. A file
+// that grew or shrank meanwhile changes its stamp, which the caller checks.
 bool same_bytes(int fd, std::string_view want) {
   constexpr std::size_t kChunk = 64 * 1024;
-  const std::unique_ptr<char[]> chunk(new char[kChunk]);
-  std::size_t at = 0;
-  for (;;) {
-    const ssize_t got = read(fd, chunk.get(), kChunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return at == want.size();
-    const std::size_t n = static_cast<std::size_t>(got);
-    if (n > want.size() - at || std::memcmp(chunk.get(), want.data() + at, n) != 0) return false;
+  const std::size_t chunk_size = want.size() < kChunk ? want.size() : kChunk;
+  const std::unique_ptr<char[]> chunk(new char[chunk_size]);
+  for (std::size_t at = 0; at < want.size();) {
+    std::size_t got;
+    const std::size_t n = want.size() - at < chunk_size ? want.size() - at : chunk_size;
+    if (!read_fully(fd, chunk.get(), n, got) || got != n ||
+        std::memcmp(chunk.get(), want.data() + at, n) != 0)
+      return false;
     at += n;
   }
+  return true;
+}
+
+// The text of a file of the size fstat gave, in a string of just that size
+// (a kept text should not carry spare capacity); the rare file that grows
+// meanwhile is read to its end.
+bool read_text(int fd, std::size_t size, std::string &out) {
+  out.resize(size);
+  std::size_t got;
+  if (!read_fully(fd, &out[0], size, got)) return false;
+  out.resize(got);
+  if (got < size) return true;
+  std::string rest;
+  if (!read_all(fd, rest)) return false;
+  out += rest;
+  return true;
 }
 
 class ParseCache {
@@ -139,7 +167,7 @@ std::shared_ptr<const Document> current_document(const char *file) {
   }
   if (!doc) {
     std::string text;
-    whole = read_all(fd, text);
+    whole = read_text(fd, static_cast<std::size_t>(held.st_size), text);
     doc = std::make_shared<const Document>(whole ? std::move(text) : std::string());
   }
   struct stat after;
@@ -152,6 +180,7 @@ std::shared_ptr<const Document> current_document(const char *file) {
 }
 
 void keep_written(const char *file, const FileStamp &stamp, std::string text) {
+  if (text.capacity() > text.size() + text.size() / 4) text.shrink_to_fit();
   // Ours or not, a text is trusted only once its bytes were seen again settled.
   cache().store(file, stamp, false, std::make_shared<const Document>(std::move(text)));
 }

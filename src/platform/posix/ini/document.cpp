@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kw::ini {
@@ -299,12 +300,27 @@ void Document::list_section_names(ListWriter &out) const {
 void Document::list_section_lines(std::string_view section, ListWriter &out) const {
   if (indexed()) {
     const SectionRecord *s = find_section(section);
-    for (std::uint32_t r = s ? s->first : 0, last = s ? s->last : 0; r < last && !out.full(); ++r) {
+    if (!s) return;
+    const auto number = static_cast<std::uint32_t>(s - sections_.data());
+    std::lock_guard<std::mutex> lock(listings_mutex_);
+    for (std::size_t i = 0; i < listings_.size(); ++i)
+      if (listings_[i].section == number) {
+        if (i + 1 < listings_.size()) std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
+        out.add_items(listings_.back().items);
+        return;
+      }
+    std::string items;
+    for (std::uint32_t r = s->first; r < s->last; ++r) {
       const Record &rec = records_[r];
-      if (starts_with_nul(key_of(rec))) continue;  // "=value" still starts the item
-      if (rec.eq == kBare) out.add(key_of(rec));
-      else out.add(key_of(rec), value_of(rec));
+      const std::string_view key = key_of(rec);
+      if (starts_with_nul(key)) continue;  // "=value" still starts the item
+      items.append(key);
+      if (rec.eq != kBare) items.append("=").append(value_of(rec));
+      items.push_back('\0');
     }
+    if (listings_.size() == kKeptListings) listings_.erase(listings_.begin());
+    listings_.push_back(Listing{number, std::move(items)});
+    out.add_items(listings_.back().items);
     return;
   }
   scan_section(section, [&](const ScannedLine &l) {
@@ -328,12 +344,6 @@ void Document::list_keys(std::string_view section, ListWriter &out) const {
     if (l.kind == LineKind::Entry && listable_name(l.name(text_))) out.add(l.name(text_));
     return !out.full();
   });
-}
-
-std::size_t Document::footprint() const {
-  return sizeof *this + text_.capacity() + records_.capacity() * sizeof(Record) +
-         sections_.capacity() * sizeof(SectionRecord) +
-         (section_slots_.capacity() + key_slots_.capacity()) * sizeof(std::uint32_t);
 }
 
 }  // namespace kw::ini

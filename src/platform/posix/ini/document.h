@@ -72,9 +72,6 @@ class Document {
   void list_section_lines(std::string_view section, ListWriter &out) const;
   void list_keys(std::string_view section, ListWriter &out) const;  // keys that have "="
 
-  // Bytes held, for the memory figures of the benchmark.
-  std::size_t footprint() const;
-
  private:
   // Entry and bare lines of real sections; the hidden part before the first
   // header is never read, so it is not recorded.
@@ -108,6 +105,15 @@ class Document {
   // Slots hold a record or section number plus one; 0 is empty. Only the first
   // section of each name, and the first key of each name in it, are entered.
   mutable std::vector<std::uint32_t> section_slots_, key_slots_;
+  // The lines of the last few sections listed, joined as the list gives them,
+  // so that a repeated listing is one copy.
+  struct Listing {
+    std::uint32_t section;
+    std::string items;
+  };
+  static constexpr std::size_t kKeptListings = 4;
+  mutable std::mutex listings_mutex_;
+  mutable std::vector<Listing> listings_;  // the newest last
 };
 
 }  // namespace kw::ini

@@ -42,6 +42,10 @@ class ListWriter {
   void add(std::string_view item) { add(item, std::string_view(), false); }
   // An item of two parts joined by "=" (a section line).
   void add(std::string_view key, std::string_view value) { add(key, value, true); }
+  // Items already joined, each with its NUL.
+  void add_items(std::string_view items) {
+    if (!full()) put(items.data(), items.size());
+  }
   // True once the result is settled: nothing more can change the buffer.
   bool full() const { return size_ < 2 || length_ > size_ - 2; }
   std::uint32_t finish();
