@@ -78,7 +78,7 @@ const Row kRows[] = {
      kWineCutsWithOneNul},
     {"null_key_missing_file", std::nullopt, Call::String, "a", nullptr, "d", 100, "d\0"s, 1},
     {"null_section_missing_file", std::nullopt, Call::String, nullptr, nullptr, "d", 100, "\0"s, 0},
-    {"null_key_missing_section", "[a]\r\nk=1\r\n", Call::String, "b", nullptr, "d ", 100, "d\0"s, 1},
+    {"null_key_missing_section", "[a]\r\nk=1\r\n", Call::String, "b", nullptr, "d", 100, "d\0"s, 1},
     // ---- integer read
     {"int_negative", "[a]\r\nk=-1\r\n", Call::Int, "a", "k", nullptr, 0, "", -1},
     {"int_wraps", "[a]\r\nk=4294967297\r\n", Call::Int, "a", "k", nullptr, 0, "", 1},
