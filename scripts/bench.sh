@@ -47,7 +47,11 @@ awk -F, '
           continue
         }
         # "Engine" is ours too: the INI engine called without the export around it.
-        ratio = ((key, "Kwendel") in t && who != "Kwendel" && who != "Engine") ? sprintf("%.1fx", t[key, who] / t[key, "Kwendel"]) : ""
+        ratio = ""
+        if ((key, "Kwendel") in t && who != "Kwendel" && who != "Engine") {
+          r = t[key, who] / t[key, "Kwendel"]
+          ratio = sprintf(r < 0.1 ? "%.3fx" : "%.1fx", r)
+        }
         v = t[key, who]; u = "ns"
         if (v >= 1e6) { v /= 1e6; u = "ms" } else if (v >= 1e3) { v /= 1e3; u = "us" }
         printf "%-24s %-12s %11.2f %s %12s\n", key, who, v, u, ratio
