@@ -34,9 +34,10 @@ bool read_fully(int fd, char *into, std::size_t n, std::size_t &got) {
   return true;
 }
 
-// True when the file holds exactly `want`, the size fstat gave; read in
-// chunks that stay in the processor's cache while they are compared. A file
-// that grew or shrank meanwhile changes its stamp, which the caller checks.
+// True when the file's first want.size() bytes are `want`, read in chunks that
+// stay in the processor's cache while they are compared. The caller has seen
+// that size in fstat and checks the stamp again afterwards, which catches a
+// file that grew or shrank meanwhile.
 bool same_bytes(int fd, std::string_view want) {
   constexpr std::size_t kChunk = 64 * 1024;
   const std::size_t chunk_size = want.size() < kChunk ? want.size() : kChunk;
