@@ -62,8 +62,9 @@ class Document {
   void build_index() const;
   bool indexed() const { return index_ready_.load(std::memory_order_acquire); }
 
-  // The stored value of the first matching key of the first matching
-  // section; false for a missing section or key and for an entry without "=".
+  // Names are asked trimmed. The stored value of the first matching key of the
+  // first matching section; false for a missing section or key and for an
+  // entry without "=".
   bool find_value(std::string_view section, std::string_view key, std::string_view &value) const;
   bool has_section(std::string_view section) const;
   // The lists of the list calls; each leaves out the items whose first byte
