@@ -1,8 +1,14 @@
-// The profile store on a file of 11,000 keys (100 sections of 100 keys and one
-// of 1,000), against inih and SimpleIni from Debian's packages.
+// The profile store and the Linux INI engine against inih and SimpleIni from
+// Debian's packages, on settings files of 10 to 100,000 keys (100 keys to a
+// section, about 92 bytes a key: 100,000 keys make 9.2 MB).
+//
+// Rows: a cached read, the first read after a change, a write of one key, a
+// read in the settle window after our own write, the memory of four cached
+// 9.2 MB files, and the parse of lines with and without "=".
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ini.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,14 +16,19 @@
 #define SI_NO_CONVERSION 1
 #include <SimpleIni.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kwendel.h"
+#include "platform/posix/ini/document.h"
+#include "platform/posix/ini/file_replace.h"
+#include "platform/posix/ini_engine.h"
 
 namespace {
 
@@ -28,9 +39,12 @@ std::string ExeDir() {
   return p.substr(0, p.find_last_of('/'));
 }
 
-const std::string &FilePath() {
-  static const std::string path = ExeDir() + "/bench_profile.ini";
-  return path;
+std::string Name(const char *tag, long keys) { return "bench_" + std::string(tag) + "_" + std::to_string(keys) + ".ini"; }
+std::string PathOf(const std::string &name) { return ExeDir() + "/" + name; }
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // A settings file as hosts keep them: written once, read many times later.
@@ -42,40 +56,133 @@ void DateBack(const std::string &path) {
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-void MakeFile() {
-  static bool made = false;
-  if (!made) {
-    std::ofstream f(FilePath(), std::ios::binary | std::ios::trunc);
-    char line[64];
-    for (int s = 0; s < 100; ++s) {
-      f << "[Section" << s << "]\r\n";
-      for (int k = 0; k < 100; ++k) {
-        std::snprintf(line, sizeof line, "key%03d=value-%05d-abcdef\r\n", k, s * 100 + k);
-        f << line;
-      }
+// `keys` keys, 100 to a section. A variant other than 0 adds that many
+// characters to the last line, so that the size changes.
+std::string SettingsText(long keys, int variant = 0) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(keys) * 93 + 64);
+  char line[128];
+  for (long k = 0; k < keys; ++k) {
+    if (k % 100 == 0) {
+      std::snprintf(line, sizeof line, "[Section%04ld]\r\n", k / 100);
+      text += line;
     }
-    f << "[Big]\r\n";
-    for (int k = 0; k < 1000; ++k) {
-      std::snprintf(line, sizeof line, "item%04d=%d\r\n", k, k * 7);
-      f << line;
-    }
-    made = true;
-    KW_SetIniPath_Ex("bench_profile.ini");
+    std::snprintf(line, sizeof line,
+                  "key%03ld=value-%07ld-of this setting, with enough words to fill a line of a file\r\n",
+                  k % 100, k);
+    text += line;
   }
-  DateBack(FilePath());
+  text += "; end" + std::string(static_cast<std::size_t>(variant), '.') + "\r\n";
+  return text;
 }
 
-// ---- repeated read of one key ---------------------------------------------------
+// The key every read asks for: the middle key of the middle section.
+struct Target {
+  std::string section, key;
+  explicit Target(long keys) {
+    char s[32], k[32];
+    std::snprintf(s, sizeof s, "Section%04ld", keys / 200);
+    std::snprintf(k, sizeof k, "key%03ld", keys < 100 ? keys / 2 : 50L);
+    section = s;
+    key = k;
+  }
+};
 
-void ReadKey_Kwendel(benchmark::State &state) {
-  MakeFile();
+// Files whose times have settled (change time included), made once per size.
+const std::string &SettledFile(long keys) {
+  static std::map<long, std::string> made;
+  auto it = made.find(keys);
+  if (it == made.end()) {
+    const std::string path = PathOf(Name("read", keys));
+    WriteFile(path, SettingsText(keys));
+    DateBack(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    it = made.emplace(keys, path).first;
+  }
+  return it->second;
+}
+
+void Sizes(benchmark::internal::Benchmark *b) { b->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000); }
+
+// ---- cached read of one key -------------------------------------------------------
+
+void CachedRead_Kwendel(benchmark::State &state) {  // the export: path resolution included
+  const long keys = state.range(0);
+  SettledFile(keys);
+  const Target t(keys);
+  const std::string section = Name("read", keys) + "|" + t.section;
   char buf[256];
   for (auto _ : state) {
-    KW_ReadIniString_Ex("Section50", "key050", buf, sizeof buf);
+    KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
     benchmark::DoNotOptimize(buf);
   }
 }
+void CachedRead_Engine(benchmark::State &state) {  // the engine's front alone
+  const long keys = state.range(0);
+  const std::string &path = SettledFile(keys);
+  const Target t(keys);
+  char buf[256];
+  for (auto _ : state) {
+    kw::ini::get_string(t.section.c_str(), t.key.c_str(), nullptr, buf, sizeof buf, path.c_str());
+    benchmark::DoNotOptimize(buf);
+  }
+}
+int StoreHandler(void *user, const char *section, const char *name, const char *value) {
+  static_cast<std::map<std::string, std::string> *>(user)->emplace(std::string(section) + "\n" + name, value);
+  return 1;
+}
+void CachedRead_InihParsedOnce(benchmark::State &state) {
+  const long keys = state.range(0);
+  const Target t(keys);
+  std::map<std::string, std::string> all;
+  ini_parse(SettledFile(keys).c_str(), StoreHandler, &all);
+  const std::string wanted = t.section + "\n" + t.key;
+  for (auto _ : state) benchmark::DoNotOptimize(all.find(wanted));
+}
+BENCHMARK(CachedRead_Kwendel)->Apply(Sizes);
+BENCHMARK(CachedRead_Engine)->Apply(Sizes);
+BENCHMARK(CachedRead_InihParsedOnce)->Apply(Sizes);
 
+// ---- first read after a change --------------------------------------------------------
+
+// Each round the file gets the other of two texts of different sizes, so the
+// read parses it afresh.
+class Alternating {
+ public:
+  Alternating(const char *tag, long keys) : path_(PathOf(Name(tag, keys))) {
+    texts_[0] = SettingsText(keys, 1);
+    texts_[1] = SettingsText(keys, 2);
+  }
+  Alternating(const std::string &name, std::string a, std::string b) : path_(PathOf(name)) {
+    texts_[0] = std::move(a);
+    texts_[1] = std::move(b);
+  }
+  void Next() {
+    WriteFile(path_, texts_[round_++ & 1]);
+    DateBack(path_);
+  }
+  const std::string &path() const { return path_; }
+  ~Alternating() { std::remove(path_.c_str()); }
+
+ private:
+  std::string path_, texts_[2];
+  unsigned round_ = 0;
+};
+
+void FirstRead_Kwendel(benchmark::State &state) {
+  const long keys = state.range(0);
+  Alternating file("first", keys);
+  const Target t(keys);
+  const std::string section = Name("first", keys) + "|" + t.section;
+  char buf[256];
+  for (auto _ : state) {
+    state.PauseTiming();
+    file.Next();
+    state.ResumeTiming();
+    KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
+    benchmark::DoNotOptimize(buf);
+  }
+}
 struct Lookup {
   const char *section, *key;
   std::string value;
@@ -86,107 +193,239 @@ int FindHandler(void *user, const char *section, const char *name, const char *v
     l->value = value;
   return 1;
 }
-void ReadKey_InihEachTime(benchmark::State &state) {
-  MakeFile();
+void FirstRead_Inih(benchmark::State &state) {
+  const long keys = state.range(0);
+  Alternating file("first", keys);
+  const Target t(keys);
   for (auto _ : state) {
-    Lookup l{"Section50", "key050", {}};
-    ini_parse(FilePath().c_str(), FindHandler, &l);
+    state.PauseTiming();
+    file.Next();
+    state.ResumeTiming();
+    Lookup l{t.section.c_str(), t.key.c_str(), {}};
+    ini_parse(file.path().c_str(), FindHandler, &l);
     benchmark::DoNotOptimize(l.value);
   }
 }
-int StoreHandler(void *user, const char *section, const char *name, const char *value) {
-  static_cast<std::map<std::string, std::string> *>(user)->emplace(std::string(section) + "\n" + name, value);
-  return 1;
+BENCHMARK(FirstRead_Kwendel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstRead_Inih)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// ---- a write of one key ----------------------------------------------------------------
+
+void Write_Kwendel(benchmark::State &state) {  // lock, temporary file, fsync, rename, folder fsync
+  const long keys = state.range(0);
+  const std::string name = Name("write", keys);
+  WriteFile(PathOf(name), SettingsText(keys));
+  const Target t(keys);
+  const std::string section = name + "|" + t.section;
+  int i = 0;
+  for (auto _ : state) KW_WriteIniString_Ex(section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
+  std::remove(PathOf(name).c_str());
 }
-void ReadKey_InihParsedOnce(benchmark::State &state) {
-  MakeFile();
-  std::map<std::string, std::string> all;
-  ini_parse(FilePath().c_str(), StoreHandler, &all);
-  for (auto _ : state) benchmark::DoNotOptimize(all.find("Section50\nkey050"));
-}
-void ReadKey_SimpleIniEachTime(benchmark::State &state) {
-  MakeFile();
+// SimpleIni made as safe as our write: fsync and rename, and with `sync_folder`
+// also the fsync of the folder that our write makes after its rename.
+void SimpleIniWrite(benchmark::State &state, bool sync_folder) {
+  const long keys = state.range(0);
+  const std::string path = PathOf(Name("write_si", keys)), temporary = path + ".new";
+  WriteFile(path, SettingsText(keys));
+  const Target t(keys);
+  int i = 0;
   for (auto _ : state) {
     CSimpleIniCaseA ini;
-    ini.LoadFile(FilePath().c_str());
-    benchmark::DoNotOptimize(ini.GetValue("Section50", "key050"));
+    ini.LoadFile(path.c_str());
+    ini.SetValue(t.section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
+    FILE *out = std::fopen(temporary.c_str(), "wb");
+    ini.SaveFile(out);
+    std::fflush(out);
+    fsync(fileno(out));
+    std::fclose(out);
+    std::rename(temporary.c_str(), path.c_str());
+    if (sync_folder) {
+      const int folder = open(ExeDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fsync(folder);
+      close(folder);
+    }
+  }
+  std::remove(path.c_str());
+}
+void Write_SimpleIniFsyncRename(benchmark::State &state) { SimpleIniWrite(state, false); }
+void Write_SimpleIniFsyncRenameFolderSync(benchmark::State &state) { SimpleIniWrite(state, true); }
+BENCHMARK(Write_Kwendel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Write_SimpleIniFsyncRename)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// ---- a read in the settle window after our own write ----------------------------------------
+
+// Our write keeps its text; until the file's times settle each read compares
+// the file's bytes with it. The write is repeated (outside the timing) before
+// the window closes.
+void SettleRead_Kwendel(benchmark::State &state) {  // the engine's front, as the peer
+  const long keys = state.range(0);
+  const std::string path = PathOf(Name("settle", keys));
+  WriteFile(path, SettingsText(keys));
+  const Target t(keys);
+  const char *section = t.section.c_str(), *key = t.key.c_str(), *file = path.c_str();
+  char buf[256];
+  auto written = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  int i = 0;
+  for (auto _ : state) {
+    if (std::chrono::steady_clock::now() - written > std::chrono::milliseconds(1500)) {
+      state.PauseTiming();
+      kw::ini::write_string(section, key, (i++ & 1) ? "one" : "two", file);
+      kw::ini::get_string(section, key, nullptr, buf, sizeof buf, file);  // builds the index, once
+      written = std::chrono::steady_clock::now();
+      state.ResumeTiming();
+    }
+    kw::ini::get_string(section, key, nullptr, buf, sizeof buf, file);
+    benchmark::DoNotOptimize(buf);
+  }
+  std::remove(file);
+}
+// What a read in that window cost before: read the file, parse and look up.
+void SettleRead_Reparse(benchmark::State &state) {
+  const long keys = state.range(0);
+  const std::string path = PathOf(Name("settle_rp", keys));
+  WriteFile(path, SettingsText(keys));
+  const Target t(keys);
+  for (auto _ : state) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    kw::ini::read_all(fd, text);
+    close(fd);
+    const kw::ini::Document doc(std::move(text));
+    doc.build_index();
+    std::string_view value;
+    benchmark::DoNotOptimize(doc.find_value(t.section, t.key, value));
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(SettleRead_Kwendel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SettleRead_Reparse)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// ---- the parse is linear: lines without "=" against lines with "=" ----------------------------
+
+std::string LinesText(bool with_equals, int variant) {
+  const std::string line = with_equals ? "a line of some words=with an equals sign in it, as entries have\r\n"
+                                       : "a line of some words without an equals sign, as notes may have\r\n";
+  std::string text = "[notes]\r\n";
+  while (text.size() < 2700000) text += line;
+  return text + std::string(static_cast<std::size_t>(variant), ';') + "\r\n";
+}
+void Parse_WithEquals(benchmark::State &state) {
+  Alternating file("parse_eq.ini", LinesText(true, 1), LinesText(true, 2));
+  char buf[64];
+  for (auto _ : state) {
+    state.PauseTiming();
+    file.Next();
+    state.ResumeTiming();
+    kw::ini::get_string("notes", "missing", nullptr, buf, sizeof buf, file.path().c_str());
   }
 }
-BENCHMARK(ReadKey_Kwendel);
-BENCHMARK(ReadKey_InihEachTime)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadKey_InihParsedOnce);
-BENCHMARK(ReadKey_SimpleIniEachTime)->Unit(benchmark::kMicrosecond);
-
-void GetLong_Kwendel(benchmark::State &state) {
-  MakeFile();
-  for (auto _ : state) benchmark::DoNotOptimize(KW_Ini_GetLong_Ex("Big", "item0500"));
+void Parse_WithoutEquals(benchmark::State &state) {
+  Alternating file("parse_noeq.ini", LinesText(false, 1), LinesText(false, 2));
+  char buf[64];
+  for (auto _ : state) {
+    state.PauseTiming();
+    file.Next();
+    state.ResumeTiming();
+    kw::ini::get_string("notes", "missing", nullptr, buf, sizeof buf, file.path().c_str());
+  }
 }
-BENCHMARK(GetLong_Kwendel);
+BENCHMARK(Parse_WithEquals)->Unit(benchmark::kMillisecond);
+BENCHMARK(Parse_WithoutEquals)->Unit(benchmark::kMillisecond);
 
-// ---- lists: cached against the first (uncached) call ---------------------------------
+// ---- memory of four cached 9.2 MB files ---------------------------------------------------------
 
-// Touching the file makes the next call parse it again, as a first call does.
-void Touch() {
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= 3600;
-  times[0].tv_nsec = (times[0].tv_nsec + 1) % 1000000000;
-  times[1] = times[0];
-  utimensat(AT_FDCWD, FilePath().c_str(), times, 0);
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // small blocks and mapped ones
+}
+void Memory_Kwendel(benchmark::State &state) {
+  std::vector<std::string> big, small;
+  for (int i = 0; i < 4; ++i) {
+    big.push_back(PathOf(Name(("memory" + std::to_string(i)).c_str(), 100000)));
+    small.push_back(PathOf(Name(("memory_small" + std::to_string(i)).c_str(), 10)));
+    WriteFile(big.back(), SettingsText(100000));
+    WriteFile(small.back(), SettingsText(10));
+  }
+  const Target t(100000);
+  char buf[256];
+  std::size_t held = 0;
+  for (auto _ : state) {
+    // Small files first, so that the cache's four places hold nothing large.
+    for (const std::string &p : small) kw::ini::get_string("a", "b", nullptr, buf, sizeof buf, p.c_str());
+    const std::size_t before = HeapInUse();
+    for (const std::string &p : big)
+      kw::ini::get_string(t.section.c_str(), t.key.c_str(), nullptr, buf, sizeof buf, p.c_str());
+    held = HeapInUse() - before;
+  }
+  const double file_bytes = 4.0 * static_cast<double>(SettingsText(100000).size());
+  state.counters["MiB"] = static_cast<double>(held) / (1 << 20);
+  state.counters["of_size"] = static_cast<double>(held) / file_bytes;
+  for (const std::string &p : big) std::remove(p.c_str());
+  for (const std::string &p : small) std::remove(p.c_str());
+}
+BENCHMARK(Memory_Kwendel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- lists: cached against the first (uncached) call, on a file of 11,000 keys ---------------------
+
+std::string ListText(int variant) {
+  std::string text = SettingsText(10000, variant) + "[Big]\r\n";
+  char line[64];
+  for (int k = 0; k < 1000; ++k) {
+    std::snprintf(line, sizeof line, "item%04d=%d\r\n", k, k * 7);
+    text += line;
+  }
+  return text;
+}
+const std::string &ListFile() {  // settled, for the cached calls
+  static const std::string name = [] {
+    const std::string n = "bench_lists.ini";
+    WriteFile(PathOf(n), ListText(0));
+    DateBack(PathOf(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    return n;
+  }();
+  return name;
+}
+Alternating &ChangingListFile() {  // for the first calls
+  static Alternating file("bench_lists_first.ini", ListText(1), ListText(2));
+  return file;
 }
 std::vector<char> g_slots(100 * 200), g_records(150 * 1000);
 void Sections_Kwendel(benchmark::State &state) {
-  MakeFile();
-  for (auto _ : state) benchmark::DoNotOptimize(KW_GetSections_Ex(g_slots.data(), ""));
+  const std::string arg = ListFile();
+  for (auto _ : state) benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
 }
 void Sections_FirstCall(benchmark::State &state) {
-  MakeFile();
+  const std::string arg = "bench_lists_first.ini";
   for (auto _ : state) {
     state.PauseTiming();
-    Touch();
+    ChangingListFile().Next();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(KW_GetSections_Ex(g_slots.data(), ""));
+    benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
   }
 }
 void Keys_Kwendel(benchmark::State &state) {
-  MakeFile();
-  for (auto _ : state) benchmark::DoNotOptimize(KW_GetAllKeys_Ex("Big", g_records.data(), 1000));
+  const std::string arg = ListFile() + "|Big";
+  for (auto _ : state) benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
 }
 void Keys_FirstCall(benchmark::State &state) {
-  MakeFile();
+  const std::string arg = "bench_lists_first.ini|Big";
   for (auto _ : state) {
     state.PauseTiming();
-    Touch();
+    ChangingListFile().Next();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(KW_GetAllKeys_Ex("Big", g_records.data(), 1000));
+    benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
   }
+}
+void GetLong_Kwendel(benchmark::State &state) {
+  const std::string arg = ListFile() + "|Big";
+  for (auto _ : state) benchmark::DoNotOptimize(KW_Ini_GetLong_Ex(arg.c_str(), "item0500"));
 }
 BENCHMARK(Sections_Kwendel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sections_FirstCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Keys_Kwendel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Keys_FirstCall)->Unit(benchmark::kMicrosecond);
-
-// ---- a write of one key: atomic replace and lock included --------------------------------
-
-void WriteKey_Kwendel(benchmark::State &state) {
-  MakeFile();
-  int i = 0;
-  for (auto _ : state) KW_WriteIniString_Ex("Section50", "key050", (i++ & 1) ? "one" : "two");
-  DateBack(FilePath());
-}
-void WriteKey_SimpleIni(benchmark::State &state) {
-  MakeFile();
-  const std::string copy = FilePath() + ".simpleini";
-  int i = 0;
-  for (auto _ : state) {
-    CSimpleIniCaseA ini;
-    ini.LoadFile(FilePath().c_str());
-    ini.SetValue("Section50", "key050", (i++ & 1) ? "one" : "two");
-    ini.SaveFile(copy.c_str());
-  }
-  std::remove(copy.c_str());
-}
-BENCHMARK(WriteKey_Kwendel)->Unit(benchmark::kMicrosecond);
-BENCHMARK(WriteKey_SimpleIni)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetLong_Kwendel);
 
 }  // namespace

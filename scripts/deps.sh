@@ -1,6 +1,6 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
 KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev pkg-config dpkg-dev file
-  libcli11-dev scdoc man-db"
+  libcli11-dev scdoc man-db e2fsprogs"
 # Both MinGW-w64 targets, Wine for both (wine64 runs the x64 DLL), and llvm-dlltool,
 # lld-link and clang for the MSVC-style import library and its test host.
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools

@@ -22,7 +22,7 @@ struct Row {
   Call call;
   const char *section;
   const char *key;
-  const char *value;  // Write: the value (null deletes); Int: unused
+  const char *value;  // Write: the value (null deletes); String: the default; Int: unused
   std::uint32_t size; // buffer size of the reads
   std::string expect_buf;  // reads: bytes up to and including the final NUL(s)
   long long expect_result;
@@ -30,6 +30,8 @@ struct Row {
   const char *wine_exempt;           // why Wine's profile code differs, or null
 };
 
+constexpr const char *kWineWritesCrlf = "Wine rewrites every line with CRLF endings";
+constexpr const char *kWineCutsWithOneNul = "Wine ends a cut list of names or keys with one NUL where Windows writes two";
 constexpr const char *kWineTidies =
     "Wine rewrites the whole file tidied (blank lines dropped, spaces around '=' removed)";
 
@@ -58,6 +60,25 @@ const Row kRows[] = {
     {"missing_section", "[a]\r\nk=1\r\n", Call::String, "b", "k", nullptr, 100, "\0"s, 0},
     {"missing_file", std::nullopt, Call::String, "a", "k", nullptr, 100, "\0"s, 0},
     {"utf8_mark_skipped", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Call::String, "a", "k", nullptr, 100, "1\0"s, 1},
+    {"nul_line_is_blank", "[s]\r\nk=v\r\n\0"s, Call::Lines, "s", nullptr, nullptr, 100, "k=v\0\0"s, 4},
+    {"nul_and_space_line_is_blank", "[s]\r\na=1\r\n\0 \0\t\r\nb=2\r\n"s, Call::Lines, "s", nullptr, nullptr, 100, "a=1\0b=2\0\0"s, 8},
+    {"one_quote_is_kept", "[a]\r\nk=\"\r\n", Call::String, "a", "k", nullptr, 100, "\"\0"s, 1},
+    {"empty_section_name", "x=0\r\n[]\r\nk=1\r\n", Call::String, "", "k", nullptr, 100, "1\0"s, 1, std::nullopt,
+     "Wine sends the empty section name to the lines before the first header"},
+    // ---- defaults, and the lists that a null section or key reads
+    {"default_loses_trailing_blanks", "[a]\r\n", Call::String, "a", "zz", "dflt  ", 100, "dflt\0"s, 4},
+    {"default_keeps_leading_blanks", "[a]\r\n", Call::String, "a", "zz", "  d", 100, "  d\0"s, 3},
+    {"default_of_a_bare_line", "[a]\r\nzz\r\n", Call::String, "a", "zz", "d ", 100, "d\0"s, 1},
+    {"default_all_blanks", "[a]\r\n", Call::String, "a", "zz", "   ", 100, "\0"s, 0, std::nullopt,
+     "Wine keeps the first blank of a default made only of blanks"},
+    {"default_tab_kept", "[a]\r\n", Call::String, "a", "zz", "d\t", 100, "d\t\0"s, 2},
+    {"null_section_lists_names", "[a]\r\nk=1\r\n[b]\r\n", Call::String, nullptr, "k", "d", 100, "a\0b\0\0"s, 4},
+    {"null_key_lists_keys_with_values", "[a]\r\nk=1\r\nflag\r\n;c=1\r\nj=\r\n[b]\r\nx=1\r\n", Call::String, "a", nullptr, "d", 100, "k\0j\0\0"s, 4},
+    {"null_key_list_cut", "[a]\r\nk=1\r\nj=2\r\n", Call::String, "a", nullptr, nullptr, 4, "k\0\0\0"s, 2, std::nullopt,
+     kWineCutsWithOneNul},
+    {"null_key_missing_file", std::nullopt, Call::String, "a", nullptr, "d", 100, "d\0"s, 1},
+    {"null_section_missing_file", std::nullopt, Call::String, nullptr, nullptr, "d", 100, "\0"s, 0},
+    {"null_key_missing_section", "[a]\r\nk=1\r\n", Call::String, "b", nullptr, "d", 100, "d\0"s, 1},
     // ---- integer read
     {"int_negative", "[a]\r\nk=-1\r\n", Call::Int, "a", "k", nullptr, 0, "", -1},
     {"int_wraps", "[a]\r\nk=4294967297\r\n", Call::Int, "a", "k", nullptr, 0, "", 1},
@@ -66,26 +87,43 @@ const Row kRows[] = {
     {"int_no_digits", "[a]\r\nk=abc\r\n", Call::Int, "a", "k", nullptr, 0, "", 0},
     {"int_empty_gives_default", "[a]\r\nk=\r\n", Call::Int, "a", "k", nullptr, 0, "", 7},
     {"int_missing_gives_default", "[a]\r\n", Call::Int, "a", "k", nullptr, 0, "", 7},
+    {"int_null_section_reads_names", "[a]\r\n", Call::Int, nullptr, nullptr, nullptr, 0, "", 0},
+    {"int_null_key_reads_keys", "[a]\r\n12=x\r\nj=5\r\n", Call::Int, "a", nullptr, nullptr, 0, "", 12},
+    {"int_null_key_no_keys", "[a]\r\nflag\r\n", Call::Int, "a", nullptr, nullptr, 0, "", 7},
+    {"int_null_key_missing_section", "[a]\r\n", Call::Int, "b", nullptr, nullptr, 0, "", 7},
     // ---- lists
     {"names_in_order", "k=0\r\n[b]\r\n[a]\r\n;[c]\r\n[A]\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "b\0a\0A\0\0"s, 6},
     {"names_cut", "[aaaa]\r\n[bbbb]\r\n", Call::Names, nullptr, nullptr, nullptr, 8, "aaaa\0b\0\0"s, 6, std::nullopt,
-     "Wine ends a cut name list with one NUL where Windows writes two"},
+     kWineCutsWithOneNul},
+    {"names_skip_the_empty_name", "[ab]\r\n[]\r\n[cd]\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "ab\0cd\0\0"s, 6},
+    {"names_fill_the_buffer", "[a]\r\n[b]\r\n", Call::Names, nullptr, nullptr, nullptr, 5, "a\0b\0\0"s, 3, std::nullopt,
+     kWineCutsWithOneNul},
+    {"names_fit_exactly", "[a]\r\n[b]\r\n", Call::Names, nullptr, nullptr, nullptr, 6, "a\0b\0\0"s, 4},
     {"names_missing_file", std::nullopt, Call::Names, nullptr, nullptr, nullptr, 100, "\0"s, 0},
     {"names_no_sections", "k=1\r\n", Call::Names, nullptr, nullptr, nullptr, 100, "\0"s, 0},
     {"lines_of_section", "[a]\r\nk=1\r\n;c\r\nflag\r\nq=\"v\"\r\n[b]\r\nj=2\r\n", Call::Lines, "A", nullptr, nullptr, 100, "k=1\0flag\0q=\"v\"\0\0"s, 15},
     {"lines_cut", "[a]\r\nk=1\r\nj=2\r\n", Call::Lines, "a", nullptr, nullptr, 6, "k=1\0\0\0"s, 4},
+    {"lines_fill_the_buffer", "[a]\r\nk=1\r\n", Call::Lines, "a", nullptr, nullptr, 5, "k=1\0\0"s, 3},
+    {"lines_fit_exactly", "[a]\r\nk=1\r\n", Call::Lines, "a", nullptr, nullptr, 6, "k=1\0\0"s, 4},
     {"lines_missing_section", "[a]\r\nk=1\r\n", Call::Lines, "b", nullptr, nullptr, 100, "\0"s, 0},
     // ---- writing
     {"new_file", std::nullopt, Call::Write, "App", "key", "string", 0, "", 1, "[App]\r\nkey=string\r\n"s},
     {"set_keeps_key_spelling", "[a]\r\nK=old\r\nx=1\r\n", Call::Write, "a", "k", "new", 0, "", 1, "[a]\r\nK=new\r\nx=1\r\n"s},
     {"same_value_not_rewritten", "[a]\r\nk = v\r\n\r\n", Call::Write, "a", "k", "v", 0, "", 1, std::nullopt, kWineTidies},
     {"new_key_after_last_line", "[a]\r\nk=1\r\n\r\n[b]\r\nj=2\r\n", Call::Write, "a", "n", "3", 0, "", 1, "[a]\r\nk=1\r\nn=3\r\n\r\n[b]\r\nj=2\r\n"s, kWineTidies},
-    {"untouched_lines_kept", "[a]\nk = 1\n; note\n", Call::Write, "a", "j", "2", 0, "", 1, "[a]\nk = 1\n; note\nj=2\r\n"s, kWineTidies},
+    {"untouched_lines_kept", "[a]\r\nk = 1\r\n; note\r\n", Call::Write, "a", "j", "2", 0, "", 1, "[a]\r\nk = 1\r\n; note\r\nj=2\r\n"s, kWineTidies},
+    {"new_key_after_blank_line_of_spaces", "[a]\r\nk=1\r\n  \r\n[b]\r\n", Call::Write, "a", "n", "2", 0, "", 1, "[a]\r\nk=1\r\nn=2\r\n  \r\n[b]\r\n"s, kWineTidies},
+    {"lf_file_new_key_ends_in_lf", "[a]\nk = 1\n; note\n", Call::Write, "a", "j", "2", 0, "", 1, "[a]\nk = 1\n; note\nj=2\n"s, kWineWritesCrlf},
+    {"lf_file_new_section_ends_in_lf", "[a]\nk=1", Call::Write, "b", "j", "2", 0, "", 1, "[a]\nk=1\n[b]\nj=2\n"s, kWineWritesCrlf},
+    {"empty_file_gets_crlf", "", Call::Write, "a", "k", "1", 0, "", 1, "[a]\r\nk=1\r\n"s},
     {"new_section_at_end", "[a]\r\nk=1", Call::Write, "b", "j", "2", 0, "", 1, "[a]\r\nk=1\r\n[b]\r\nj=2\r\n"s},
     {"delete_key", "[a]\r\nk=1\r\nj=2\r\n", Call::Write, "a", "k", nullptr, 0, "", 1, "[a]\r\nj=2\r\n"s},
     {"delete_section", "[a]\r\nk=1\r\n[b]\r\nj=2\r\n", Call::Write, "a", nullptr, nullptr, 0, "", 1, "[b]\r\nj=2\r\n"s},
     {"utf8_mark_kept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Call::Write, "a", "k", "2", 0, "", 1, "\xEF\xBB\xBF[a]\r\nk=2\r\n"s},
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
 class ProfileFormat : public ::testing::TestWithParam<Row> {};
 
@@ -100,7 +138,7 @@ TEST_P(ProfileFormat, Row) {
   long long result = 0;
   switch (row.call) {
     case Call::String:
-      result = kw::plat::profile_get_string(row.section, row.key, nullptr, buf, row.size, path);
+      result = kw::plat::profile_get_string(row.section, row.key, row.value, buf, row.size, path);
       break;
     case Call::Int:
       result = kw::plat::profile_get_int(row.section, row.key, 7, path);

@@ -1,0 +1,349 @@
+#include "document.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kw::ini {
+namespace {
+
+bool has_utf8_mark(std::string_view t) { return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+
+// The first CR or LF at or after p, eight bytes at a time.
+std::size_t find_break(const char *t, std::size_t p, std::size_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  while (p + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, t + p, 8);
+    const std::uint64_t cr = w ^ (kOnes * '\r'), lf = w ^ (kOnes * '\n');
+    // A zero byte of cr or lf marks a break; the lowest marked byte is exact.
+    const std::uint64_t hits = ((cr - kOnes) & ~cr & kHigh) | ((lf - kOnes) & ~lf & kHigh);
+    if (hits) return p + static_cast<std::size_t>(__builtin_ctzll(hits) >> 3);
+    p += 8;
+  }
+#endif
+  while (p < n && !is_break(t[p])) ++p;
+  return p;
+}
+
+bool only_nul_and_space(const char *t, std::size_t b, std::size_t e) {
+  for (; b < e; ++b)
+    if (t[b] != '\0' && !is_space(static_cast<unsigned char>(t[b]))) return false;
+  return true;
+}
+
+void classify(const char *t, ScannedLine &l) {
+  std::size_t tb = l.begin, te = l.end;
+  while (tb < te && is_space(static_cast<unsigned char>(t[tb]))) ++tb;
+  while (te > tb && is_space(static_cast<unsigned char>(t[te - 1]))) --te;
+  if (tb == te || (t[tb] == '\0' && only_nul_and_space(t, tb, te))) {
+    l.kind = LineKind::Blank;
+    return;
+  }
+  if (t[tb] == ';') {
+    l.kind = LineKind::Comment;
+    return;
+  }
+  if (t[tb] == '[' && te - tb > 1) {
+    if (const void *close = memrchr(t + tb + 1, ']', te - tb - 1)) {
+      std::size_t nb = tb + 1, ne = static_cast<std::size_t>(static_cast<const char *>(close) - t);
+      while (nb < ne && is_space(static_cast<unsigned char>(t[nb]))) ++nb;
+      while (ne > nb && is_space(static_cast<unsigned char>(t[ne - 1]))) --ne;
+      l.kind = LineKind::Section;
+      l.name_begin = nb;
+      l.name_end = ne;
+      return;
+    }
+  }
+  l.name_begin = tb;
+  // The search for "=" stops at the end of the line.
+  if (const void *eq = std::memchr(t + tb, '=', te - tb)) {
+    std::size_t ke = static_cast<std::size_t>(static_cast<const char *>(eq) - t), vb = ke + 1;
+    l.kind = LineKind::Entry;
+    l.eq = ke;
+    while (ke > tb && is_space(static_cast<unsigned char>(t[ke - 1]))) --ke;
+    while (vb < te && is_space(static_cast<unsigned char>(t[vb]))) ++vb;
+    l.name_end = ke;
+    l.value_begin = vb;
+    l.value_end = te;
+  } else {
+    l.kind = LineKind::Bare;
+    l.name_end = te;
+  }
+}
+
+// A hash of a name with ASCII letters folded to one case, eight bytes at a
+// time. Folding sets bit 5 of every byte: letters of either case meet, and the
+// few other bytes that meet are told apart by the comparison.
+std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
+  constexpr std::uint64_t kFold = 0x2020202020202020ull;
+  auto mix = [](std::uint64_t x) {
+    x *= 0xBF58476D1CE4E5B9ull;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t h = seed ^ (s.size() * 0x9E3779B97F4A7C15ull);
+  const char *p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = mix(h ^ (w | kFold));
+  }
+  if (n) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = mix(h ^ (w | kFold));
+  }
+  h = mix(h);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::uint64_t key_seed(std::size_t section) { return (section + 1) * 0xD6E8FEB86659FD93ull; }
+
+std::size_t table_size(std::size_t entries) {
+  std::size_t n = 8;
+  while (n < entries * 2) n *= 2;  // at most half full, so probes stay short
+  return n;
+}
+
+// A list item that is empty or starts with a NUL would end the list early.
+bool starts_with_nul(std::string_view s) { return !s.empty() && s.front() == '\0'; }
+bool listable_name(std::string_view name) { return !name.empty() && name.front() != '\0'; }
+
+}  // namespace
+
+bool is_utf16(std::string_view t) {
+  return t.size() >= 2 && ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
+                           (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF));
+}
+
+LineScanner::LineScanner(std::string_view text)
+    : text_(text), pos_(is_utf16(text) ? text.size() : has_utf8_mark(text) ? 3 : 0) {}
+
+bool LineScanner::next(ScannedLine &l) {
+  const std::size_t n = text_.size();
+  if (pos_ >= n) return false;
+  const char *t = text_.data();
+  l.begin = pos_;
+  std::size_t p = find_break(t, pos_, n);
+  l.end = p;
+  while (p < n && is_break(t[p])) ++p;
+  l.break_end = pos_ = p;
+  classify(t, l);
+  return true;
+}
+
+Document::Document(std::string text) : text_(std::move(text)) {}
+
+void Document::build_index() const {
+  if (text_.size() >= kBare) return;  // offsets would not fit: every query scans
+  std::call_once(index_once_, [this] { index_now(); });
+}
+
+void Document::index_now() const {
+  LineScanner scan(text_);
+  ScannedLine l;
+  while (scan.next(l)) {
+    if (l.kind == LineKind::Section) {
+      if (!sections_.empty()) sections_.back().last = static_cast<std::uint32_t>(records_.size());
+      sections_.push_back(SectionRecord{static_cast<std::uint32_t>(l.name_begin),
+                                        static_cast<std::uint32_t>(l.name_end),
+                                        static_cast<std::uint32_t>(records_.size()), 0});
+    } else if ((l.kind == LineKind::Entry || l.kind == LineKind::Bare) && !sections_.empty()) {
+      const std::size_t end = l.kind == LineKind::Entry ? l.value_end : l.name_end;
+      records_.push_back(Record{static_cast<std::uint32_t>(l.name_begin),
+                                l.kind == LineKind::Entry ? static_cast<std::uint32_t>(l.eq) : kBare,
+                                static_cast<std::uint32_t>(end)});
+    }
+  }
+  if (!sections_.empty()) sections_.back().last = static_cast<std::uint32_t>(records_.size());
+  if (records_.capacity() > records_.size() + records_.size() / 4) records_.shrink_to_fit();
+
+  // The hashes of the slots live only while the tables are built, so that an
+  // insert compares names only when the hashes agree.
+  std::vector<std::uint32_t> hashes(table_size(sections_.size()));
+  section_slots_.assign(hashes.size(), 0);
+  std::vector<bool> first_of_name(sections_.size(), false);
+  std::size_t mask = hashes.size() - 1;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const std::string_view name = name_of(sections_[i]);
+    const std::uint32_t h = folded_hash(name, 0);
+    std::size_t at = h & mask;
+    for (;; at = (at + 1) & mask) {
+      const std::uint32_t held = section_slots_[at];
+      if (held == 0) {
+        section_slots_[at] = static_cast<std::uint32_t>(i + 1);
+        hashes[at] = h;
+        first_of_name[i] = true;
+        break;
+      }
+      if (hashes[at] == h && same_name(name_of(sections_[held - 1]), name)) break;  // a repeat
+    }
+  }
+
+  std::size_t keyed = 0;
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    if (first_of_name[i]) keyed += sections_[i].last - sections_[i].first;
+  hashes.assign(table_size(keyed), 0);
+  key_slots_.assign(hashes.size(), 0);
+  mask = hashes.size() - 1;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    if (!first_of_name[i]) continue;  // only the first section of a name is searched
+    const SectionRecord &s = sections_[i];
+    const std::uint64_t seed = key_seed(i);
+    for (std::uint32_t r = s.first; r < s.last; ++r) {
+      const std::string_view key = key_of(records_[r]);
+      const std::uint32_t h = folded_hash(key, seed);
+      std::size_t at = h & mask;
+      for (;; at = (at + 1) & mask) {
+        const std::uint32_t held = key_slots_[at];
+        if (held == 0) {
+          key_slots_[at] = r + 1;
+          hashes[at] = h;
+          break;
+        }
+        if (hashes[at] == h && held - 1 >= s.first && held - 1 < s.last &&
+            same_name(key_of(records_[held - 1]), key))
+          break;  // the first key of a name wins
+      }
+    }
+  }
+  index_ready_.store(true, std::memory_order_release);
+}
+
+std::string_view Document::key_of(const Record &r) const {
+  std::size_t e = r.eq == kBare ? r.end : r.eq;
+  while (e > r.name && is_space(static_cast<unsigned char>(text_[e - 1]))) --e;
+  return std::string_view(text_).substr(r.name, e - r.name);
+}
+
+std::string_view Document::value_of(const Record &r) const {
+  std::size_t b = r.eq + 1;
+  while (b < r.end && is_space(static_cast<unsigned char>(text_[b]))) ++b;
+  return std::string_view(text_).substr(b, r.end - b);
+}
+
+const Document::SectionRecord *Document::find_section(std::string_view name) const {
+  const std::size_t mask = section_slots_.size() - 1;
+  for (std::size_t at = folded_hash(name, 0) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t held = section_slots_[at];
+    if (held == 0) return nullptr;
+    if (same_name(name_of(sections_[held - 1]), name)) return &sections_[held - 1];
+  }
+}
+
+const Document::Record *Document::find_key(const SectionRecord &s, std::string_view key) const {
+  const std::size_t mask = key_slots_.size() - 1;
+  const std::size_t section = static_cast<std::size_t>(&s - sections_.data());
+  for (std::size_t at = folded_hash(key, key_seed(section)) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t held = key_slots_[at];
+    if (held == 0) return nullptr;
+    if (held - 1 >= s.first && held - 1 < s.last && same_name(key_of(records_[held - 1]), key))
+      return &records_[held - 1];
+  }
+}
+
+template <typename Visit>
+bool Document::scan_section(std::string_view section, Visit visit) const {
+  LineScanner scan(text_);
+  ScannedLine l;
+  bool inside = false;
+  while (scan.next(l)) {
+    if (l.kind == LineKind::Section) {
+      if (inside) return true;
+      inside = same_name(l.name(text_), section);
+    } else if (inside && (l.kind == LineKind::Entry || l.kind == LineKind::Bare)) {
+      if (!visit(l)) return true;
+    }
+  }
+  return inside;
+}
+
+bool Document::find_value(std::string_view section, std::string_view key,
+                          std::string_view &value) const {
+  if (indexed()) {
+    const SectionRecord *s = find_section(section);
+    const Record *r = s ? find_key(*s, key) : nullptr;
+    if (!r || r->eq == kBare) return false;
+    value = value_of(*r);
+    return true;
+  }
+  bool found = false;
+  scan_section(section, [&](const ScannedLine &l) {
+    if (!same_name(l.name(text_), key)) return true;
+    found = l.kind == LineKind::Entry;
+    if (found) value = l.value(text_);
+    return false;
+  });
+  return found;
+}
+
+bool Document::has_section(std::string_view section) const {
+  if (indexed()) return find_section(section) != nullptr;
+  return scan_section(section, [](const ScannedLine &) { return false; });
+}
+
+void Document::list_section_names(ListWriter &out) const {
+  if (indexed()) {
+    for (const SectionRecord &s : sections_) {
+      if (out.full()) return;
+      if (listable_name(name_of(s))) out.add(name_of(s));
+    }
+    return;
+  }
+  LineScanner scan(text_);
+  ScannedLine l;
+  while (!out.full() && scan.next(l))
+    if (l.kind == LineKind::Section && listable_name(l.name(text_))) out.add(l.name(text_));
+}
+
+void Document::list_section_lines(std::string_view section, ListWriter &out) const {
+  if (indexed()) {
+    const SectionRecord *s = find_section(section);
+    if (!s) return;
+    const auto number = static_cast<std::uint32_t>(s - sections_.data());
+    std::lock_guard<std::mutex> lock(listings_mutex_);
+    for (std::size_t i = 0; i < listings_.size(); ++i)
+      if (listings_[i].section == number) {
+        if (i + 1 < listings_.size()) std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
+        out.add_items(listings_.back().items);
+        return;
+      }
+    std::string items;
+    for (std::uint32_t r = s->first; r < s->last; ++r) {
+      const Record &rec = records_[r];
+      const std::string_view key = key_of(rec);
+      if (starts_with_nul(key)) continue;  // "=value" still starts the item
+      items.append(key);
+      if (rec.eq != kBare) items.append("=").append(value_of(rec));
+      items.push_back('\0');
+    }
+    if (listings_.size() == kKeptListings) listings_.erase(listings_.begin());
+    listings_.push_back(Listing{number, std::move(items)});
+    out.add_items(listings_.back().items);
+    return;
+  }
+  scan_section(section, [&](const ScannedLine &l) {
+    const std::string_view key = l.name(text_);
+    if (!starts_with_nul(key)) {
+      if (l.kind == LineKind::Bare) out.add(key);
+      else out.add(key, l.value(text_));
+    }
+    return !out.full();
+  });
+}
+
+void Document::list_keys(std::string_view section, ListWriter &out) const {
+  if (indexed()) {
+    const SectionRecord *s = find_section(section);
+    for (std::uint32_t r = s ? s->first : 0, last = s ? s->last : 0; r < last && !out.full(); ++r)
+      if (records_[r].eq != kBare && listable_name(key_of(records_[r]))) out.add(key_of(records_[r]));
+    return;
+  }
+  scan_section(section, [&](const ScannedLine &l) {
+    if (l.kind == LineKind::Entry && listable_name(l.name(text_))) out.add(l.name(text_));
+    return !out.full();
+  });
+}
+
+}  // namespace kw::ini

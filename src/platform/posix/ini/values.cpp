@@ -1,0 +1,97 @@
+#include "values.h"
+
+#include <cstring>
+
+namespace kw::ini {
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+std::string_view trimmed(std::string_view v) {
+  while (!v.empty() && is_space(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+  while (!v.empty() && is_space(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+  return v;
+}
+
+std::string_view default_text(const char *dflt) {
+  std::string_view v = dflt ? std::string_view(dflt) : std::string_view();
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return v;
+}
+
+std::string_view unquoted(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::int32_t parse_profile_int(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  unsigned base = 10;
+  if (i + 1 < n && s[i] == '0') {
+    if (s[i + 1] == 'x') base = 16;
+    else if (s[i + 1] == 'o') base = 8;
+    else if (s[i + 1] == 'b') base = 2;
+    if (base != 10) i += 2;
+  }
+  std::uint32_t value = 0;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    const unsigned d = (c >= '0' && c <= '9')   ? unsigned(c - '0')
+                       : (c >= 'a' && c <= 'z') ? unsigned(c - 'a' + 10)
+                       : (c >= 'A' && c <= 'Z') ? unsigned(c - 'A' + 10)
+                                                : 99u;
+    if (d >= base) break;
+    value = value * base + d;
+  }
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  const std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
+  if (n) std::memcpy(buf, v.data(), n);
+  buf[n] = '\0';
+  return static_cast<std::uint32_t>(n);
+}
+
+void ListWriter::put(const char *p, std::size_t n) {
+  // Only the first size - 2 bytes can be kept, whether the list fits or not.
+  const std::size_t keep = size_ >= 2 ? size_ - 2 : 0;
+  if (length_ < keep) std::memcpy(buf_ + length_, p, n < keep - length_ ? n : keep - length_);
+  length_ += n;
+}
+
+void ListWriter::add(std::string_view a, std::string_view b, bool joined) {
+  if (full()) return;
+  put(a.data(), a.size());
+  if (joined) {
+    put("=", 1);
+    put(b.data(), b.size());
+  }
+  put("", 1);  // the item's NUL
+}
+
+std::uint32_t ListWriter::finish() {
+  if (size_ == 0) return 0;
+  if (size_ < 2) {
+    buf_[0] = '\0';
+    return 0;
+  }
+  if (length_ <= size_ - 2) {
+    buf_[length_] = '\0';
+    return static_cast<std::uint32_t>(length_);
+  }
+  buf_[size_ - 2] = '\0';
+  buf_[size_ - 1] = '\0';
+  return size_ - 2;
+}
+
+}  // namespace kw::ini

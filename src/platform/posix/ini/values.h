@@ -1,0 +1,64 @@
+#ifndef KW_INI_VALUES_H
+#define KW_INI_VALUES_H
+// The value rules of the profile calls: white space, names compared without
+// regard to ASCII case, quotes, the integer read, and how a text or a list is
+// copied into the caller's buffer.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kw::ini {
+
+// TAB, LF, VT, FF, CR, 0x1A and the blank.
+inline bool is_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+inline bool is_break(char c) { return c == '\r' || c == '\n'; }
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Equal names: ASCII letters match in either case, other bytes exactly.
+bool same_name(std::string_view a, std::string_view b);
+
+// The text without white space at either end (the form names are asked in).
+std::string_view trimmed(std::string_view v);
+
+// The default of a string read: trailing blanks removed, empty for null.
+std::string_view default_text(const char *dflt);
+
+// The value as the string read returns it: one pair of equal quotes removed.
+std::string_view unquoted(std::string_view value);
+
+// Integer read of a value text: base prefixes 0x, 0o, 0b, wraps modulo 2^32.
+std::int32_t parse_profile_int(std::string_view text);
+
+// Copies at most size - 1 bytes and a NUL; returns the number copied.
+std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size);
+
+// Writes a list of NUL-terminated items and the final NUL into the caller's
+// buffer as it grows, cut as Windows cuts: a list of length L (final NUL not
+// counted) is whole only when L <= size - 2; otherwise its first size - 2
+// bytes are followed by two NULs.
+class ListWriter {
+ public:
+  ListWriter(char *buf, std::uint32_t size) : buf_(buf), size_(size) {}
+  void add(std::string_view item) { add(item, std::string_view(), false); }
+  // An item of two parts joined by "=" (a section line).
+  void add(std::string_view key, std::string_view value) { add(key, value, true); }
+  // Items already joined, each with its NUL.
+  void add_items(std::string_view items) {
+    if (!full()) put(items.data(), items.size());
+  }
+  // True once the result is settled: nothing more can change the buffer.
+  bool full() const { return size_ < 2 || length_ > size_ - 2; }
+  std::uint32_t finish();
+  std::size_t length() const { return length_; }  // so far, final NUL not counted
+
+ private:
+  void add(std::string_view a, std::string_view b, bool joined);
+  void put(const char *p, std::size_t n);
+  char *buf_;
+  std::uint32_t size_;
+  std::size_t length_ = 0;
+};
+
+}  // namespace kw::ini
+
+#endif
