@@ -65,10 +65,13 @@ TEST(Crc16, FastEnginesMatchBitLoopAtEveryLengthAndAlignment) {
       ASSERT_EQ(kw::crc::update_slice16(0xFFFF, p, n), kw::crc::update_bitwise(0xFFFF, p, n))
           << n << " at " << align;
       ASSERT_EQ(kw::crc::update(0x1234, p, n), kw::crc::update_bitwise(0x1234, p, n));
-      if (kw::crc::clmul_available())
+      if (kw::crc::clmul_available()) {
         ASSERT_EQ(kw::crc::update_clmul(0xFFFF, p, n), kw::crc::update_bitwise(0xFFFF, p, n))
             << "carry-less, " << n << " at " << align;
-      if (n) ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), ReferenceCrc(p, n));
+      }
+      if (n) {
+        ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), ReferenceCrc(p, n));
+      }
     }
   std::vector<std::uint8_t> big(3 << 20);
   for (auto &b : big) b = static_cast<std::uint8_t>(rng());

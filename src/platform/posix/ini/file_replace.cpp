@@ -344,7 +344,7 @@ bool read_all(int fd, std::string &out) {
     want = static_cast<std::size_t>(st.st_size) + 1;
   std::size_t used = 0;
   for (;;) {
-    if (out.size() < used + want) out.resize(used + want);
+    if (used == out.size()) out.resize(used + want);  // grows only once full
     ssize_t got = read(fd, &out[used], out.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
