@@ -41,14 +41,15 @@ install(FILES ${CMAKE_BINARY_DIR}/kwendel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}
 # ---- debug information ---------------------------------------------------------------
 # The shipped binaries carry debug information that names no folder of this machine; the
 # packages strip it and keep it apart.
+# The library's objects take these through kwendel_options (the static library
+# shares them); the program takes them itself.
 set(KW_SHIPPED_BINARIES kwendel)
+set(KW_DEBUG_FLAGS -g -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+target_compile_options(kwendel_options INTERFACE ${KW_DEBUG_FLAGS})
 if(TARGET kwendel_cli)
   list(APPEND KW_SHIPPED_BINARIES kwendel_cli)
+  target_compile_options(kwendel_cli PRIVATE ${KW_DEBUG_FLAGS})
 endif()
-foreach(target IN LISTS KW_SHIPPED_BINARIES)
-  target_compile_options(${target} PRIVATE -g -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
-                         -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
-endforeach()
 if(WIN32)
   # <binary>.debug beside each binary, in a zip of their own; the stripped binary in the
   # main zip names its .debug file (.gnu_debuglink) for the debugger.

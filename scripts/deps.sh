@@ -1,5 +1,6 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
-KW_NATIVE_PACKAGES="g++ cmake make googletest libbenchmark-dev pkg-config dpkg-dev file
+# libgtest-dev is the native GoogleTest; googletest its sources, which the Windows builds compile.
+KW_NATIVE_PACKAGES="g++ cmake make libgtest-dev googletest libbenchmark-dev pkg-config dpkg-dev file
   libcli11-dev scdoc man-db e2fsprogs"
 # Both MinGW-w64 targets, Wine for both (wine64 runs the x64 DLL), and llvm-dlltool,
 # lld-link and clang for the MSVC-style import library and its test host.

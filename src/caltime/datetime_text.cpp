@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "strtol_prefix.h"
+
 namespace kw::dt {
 
 void put_number(char *dst, int value, std::size_t width) {
@@ -26,13 +28,7 @@ std::int16_t read_field(const char *text, std::size_t available, std::size_t pos
                         std::size_t width) {
   char field[8] = {};
   for (std::size_t i = 0; i < width && pos + i < available; ++i) field[i] = text[pos + i];
-  const char *p = field;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  int value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
-  return static_cast<std::int16_t>(negative ? -value : value);
+  return static_cast<std::int16_t>(kw::strtol_decimal(field));
 }
 
 cal::Civil read_text(const char *text) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strtol_prefix.h"
+
 namespace kw {
 
 struct HexTables {
@@ -30,8 +32,6 @@ constexpr HexTables make_hex_tables() {
 }
 
 inline constexpr HexTables kHex = make_hex_tables();
-
-inline bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // One group of two characters, read as strtol with base 16 reads that text alone.
 inline std::uint8_t hex_group(char first, char second) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kwendel.h"
+#include "strtol_prefix.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ void DecodeUntagged(char *out, const char *in) {
       ++g;
     }
     p += g;
-    const char *q = group;
-    while (*q == ' ' || (*q >= '\t' && *q <= '\r')) ++q;
-    bool negative = false;
-    if (*q == '+' || *q == '-') negative = *q++ == '-';
-    int number = 0;
-    for (; *q >= '0' && *q <= '9'; ++q) number = number * 10 + (*q - '0');
-    if (negative) number = -number;
+    const std::int32_t number = kw::strtol_decimal(group);
     out[m++] = static_cast<char>((number + kPlainOffset) & 0xFF);
   }
   out[m] = '\0';

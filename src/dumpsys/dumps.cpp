@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "convert/hex_text.h"
+#include "hex_text.h"
 #include "kwendel.h"
 #include "result_buffer.h"
 

@@ -5,6 +5,7 @@
 
 #include "platform.h"
 #include "profile.h"
+#include "strtol_prefix.h"
 
 namespace kw::profile {
 
@@ -51,7 +52,7 @@ std::int32_t Crwini::GetInt(const char *section, const char *key) {
 std::int32_t Crwini::GetLong(const char *section, const char *key) {
   char text[100] = {};
   GetString(section, key, text, sizeof text);
-  return ParseDecimal(text);
+  return kw::strtol_decimal(text);
 }
 
 void Crwini::WriteInt(const char *section, const char *key, std::int32_t value) {

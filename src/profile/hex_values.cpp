@@ -1,9 +1,8 @@
 // Byte blocks stored as hex text, plain or through one of two byte scramblers.
 #include <cstring>
 
-#include "convert/hex_text.h"
+#include "hex_text.h"
 #include "kwendel.h"
-#include "platform.h"
 #include "profile.h"
 
 using namespace kw::profile;

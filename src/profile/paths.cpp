@@ -103,23 +103,6 @@ bool PrepareResolved(Crwini &ini, CallPaths &call, const char *arg) {
   return true;
 }
 
-std::int32_t ParseDecimal(const char *text) {
-  const char *p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  std::int64_t magnitude = 0;
-  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude >= limit) {
-      magnitude = limit;
-      while (p[1] >= '0' && p[1] <= '9') ++p;
-    }
-  }
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
 }  // namespace kw::profile
 
 using namespace kw::profile;

@@ -74,9 +74,6 @@ bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *k
 // Resolves arg and sets the object's path; false when it resolves to no path.
 bool PrepareResolved(Crwini &ini, CallPaths &call, const char *arg);
 
-// atol-style reading of a decimal text, saturating at the signed 32-bit bounds.
-std::int32_t ParseDecimal(const char *text);
-
 }  // namespace kw::profile
 
 #endif

@@ -105,6 +105,8 @@ TEST(AsciiConvert, UntaggedGroups) {
   EXPECT_EQ(Code("100", 2), std::string(1, ch(100)));
   EXPECT_EQ(Code("2199", 2), (std::string{ch(21), ch(99)}));
   EXPECT_EQ(Code("0012", 2), (std::string{ch(1), ch(2)}));
+  // Blanks and a sign start a group of three too, and strtol reads them.
+  EXPECT_EQ(Code("-12 +545", 2), (std::string{ch(-12), ch(5), ch(45)}));
   EXPECT_EQ(Code("", 2), "");
 }
 
