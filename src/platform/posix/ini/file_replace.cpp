@@ -398,7 +398,13 @@ bool replace_file(const char *file, bool may_create, std::string &text,
     if (name.empty() || access(folder_path.c_str(), W_OK) != 0) return false;
     // Read permission lets us fsync and list the folder; without it, O_PATH still
     // anchors every name to this folder. O_DIRECTORY refuses anything else.
-    Descriptor dir(open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // O_NOATIME (our own folder, or with CAP_FOWNER): the listing for dead
+    // writers' files would otherwise dirty the folder's access time, and the
+    // fsync of the new file, which also syncs the folder it was made in, would
+    // write the folder's inode for it: one more synchronous disk write a write.
+    const int listable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    Descriptor dir(open(folder_path.c_str(), listable | O_NOATIME));
+    if (dir.fd < 0 && errno == EPERM) dir.reset(open(folder_path.c_str(), listable));
     if (dir.fd < 0) dir.reset(open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0) return false;
 
