@@ -337,10 +337,12 @@ bool edit_existing(int dir, const std::string &name, int fd, struct stat held, s
       temp.discard(dir);
       in_place = true;  // e.g. a group we do not belong to
     } else if ((temp.made.st_mode & 07777) != (held.st_mode & 07777) &&  // umask, set-ID bits
-               fchmod(temp.file.fd, held.st_mode & 07777) != 0) {  // after fchown, which drops set-ID bits
+               fchmod(temp.file.fd, held.st_mode & 07777) != 0) {  // after fchown: it drops them
       temp.discard(dir);
       return false;
     } else if (!pwrite_all(temp.file.fd, text.data(), text.size(), 0) ||
+               // fsync, not fdatasync: owner and mode must be on disk before the name
+               // is; for a new file, whose size changed, fdatasync costs the same anyway.
                fsync(temp.file.fd) != 0) {
       temp.discard(dir);
       return false;
