@@ -107,13 +107,21 @@ TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
 }
 
 TEST(DiskPosix, PermissionBitsKept) {
-  kwtest::TempFile file(kwtest::unique_name("mode"));
-  kwtest::write_file(file.path(), "[a]\r\nk=1\r\n");
-  ASSERT_EQ(chmod(file.path().c_str(), 0640), 0);
-  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", file.path().c_str()));
-  struct stat st {};
-  ASSERT_EQ(stat(file.path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // The new file is made with the old one's bits, and the umask (022 here)
+  // cuts some of them, creation never sets the set-ID bits: both must come back.
+  const mode_t before = umask(022);
+  for (const mode_t mode : {0640, 0666, 0600, 0604, 02664, 04644}) {
+    SCOPED_TRACE(mode);
+    kwtest::TempFile file(kwtest::unique_name("mode"));
+    kwtest::write_file(file.path(), "[a]\r\nk=1\r\n");
+    ASSERT_EQ(chmod(file.path().c_str(), mode), 0);
+    ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", file.path().c_str()));
+    struct stat st {};
+    ASSERT_EQ(stat(file.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(kwtest::read_file(file.path()), "[a]\r\nk=2\r\n");
+  }
+  umask(before);
 }
 
 TEST(DiskPosix, WritesThroughSymbolicLink) {

@@ -174,6 +174,26 @@ TEST(ReplacePosix, RootKeepsTheOwnerAndGroup) {
   EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
 }
 
+// A folder whose set-group-ID bit gives new files its own group: the file keeps
+// the group it had, and the new file never carried the folder's group with the
+// file's group bits.
+TEST(ReplacePosix, SetGroupIdFolderKeepsTheFilesGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the folder a group it is not in";
+  Folder dir("setgid", 02775);
+  ASSERT_EQ(chown(dir.path().c_str(), 0, kNobody), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
+  const std::string path = dir / "x.ini";
+  kwtest::write_file(path, "[a]\r\nk=1\r\n");
+  ASSERT_EQ(chown(path.c_str(), 0, getegid()), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
+  const struct stat st = StatOf(path);
+  EXPECT_EQ(st.st_gid, getegid());
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
+  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
 TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to set up files of two other users";
   // In a sticky folder the writer may not rename over the file; elsewhere the

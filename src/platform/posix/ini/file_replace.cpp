@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 // How a write lands on disk.
 //
@@ -79,6 +80,32 @@ bool pwrite_all(int fd, const char *data, std::size_t size, off_t at) {
   return true;
 }
 
+// Reads straight into the string (no large buffer on the caller's stack),
+// growing it while the file grows. `size` is what fstat just gave: once that
+// much is in, a read that returns less than it was asked for met the end of
+// the file, so a file that did not grow costs a single read.
+bool read_sized(int fd, std::size_t size, std::string &out) {
+  out.clear();
+  std::size_t want = size > 0 ? size + 1 : 4096;
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(used + want);  // grows only once full
+    const std::size_t asked = out.size() - used;
+    const ssize_t got = read(fd, &out[used], asked);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return false;
+    }
+    used += static_cast<std::size_t>(got);
+    if (got == 0 || (used >= size && static_cast<std::size_t>(got) < asked)) {
+      out.resize(used);
+      return true;
+    }
+    want = used < 65536 ? 65536 : used;  // double as the file turns out longer
+  }
+}
+
 bool lock(int fd, int how) {
   while (flock(fd, how) != 0)
     if (errno != EINTR) return false;
@@ -142,10 +169,11 @@ std::string random_tail() {
 
 // A temporary file beside the target, created with `mode` (the umask applies)
 // and locked by this writer; the name is checked after the lock, as a cleaner
-// may have taken it for a dead writer's just before.
+// may have taken it for a dead writer's just before. `made` is its fstat.
 struct TempFile {
   Descriptor file;
   std::string name;
+  struct stat made;
   bool make(int dir, const std::string &target_name, mode_t mode) {
     const std::string prefix = temp_prefix(target_name);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -155,9 +183,9 @@ struct TempFile {
         if (errno == EEXIST) continue;
         return false;
       }
-      struct stat held, named;
-      if (lock(file.fd, LOCK_EX) && fstat(file.fd, &held) == 0 &&
-          fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(held, named))
+      struct stat named;
+      if (lock(file.fd, LOCK_EX) && fstat(file.fd, &made) == 0 &&
+          fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(made, named))
         return true;
     }
     file.reset();
@@ -173,25 +201,32 @@ struct TempFile {
 // can be taken. `locked` is the target this writer holds locked (or null): a
 // temporary name of that very inode is a creator's second name (link without
 // RENAME_NOREPLACE) that a kill left, as its creator held the lock we now hold.
-void remove_dead_temps(int dir, const std::string &name, const struct stat *locked) {
-  int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;  // a folder we may not list keeps its leftovers
-  DIR *d = fdopendir(listing);
-  if (!d) {
-    close(listing);
-    return;
-  }
+// Returns how many names of `locked` it removed. The listing reads the folder
+// descriptor the write already holds; one opened with O_PATH (a folder we may
+// not list) fails the seek and keeps its leftovers.
+int remove_dead_temps(int dir, const std::string &name, const struct stat *locked) {
+  if (lseek(dir, 0, SEEK_SET) != 0) return 0;
   const std::string prefix = temp_prefix(name);
-  while (const dirent *e = readdir(d)) {
-    if (!is_temp_of(e->d_name, prefix)) continue;
-    Descriptor temp(openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st, named;
-    if (temp.fd < 0 || fstat(temp.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const bool dead = (locked && same_inode(st, *locked)) || flock(temp.fd, LOCK_EX | LOCK_NB) == 0;
-    if (dead && fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(st, named))
-      unlinkat(dir, e->d_name, 0);
+  constexpr std::size_t kListing = 32768;
+  const std::unique_ptr<char[]> listing(new char[kListing]);  // aligned for any record
+  int removed_links = 0;
+  for (;;) {
+    const ssize_t got = getdents64(dir, listing.get(), kListing);
+    if (got <= 0) return removed_links;
+    for (ssize_t at = 0; at < got;) {
+      const auto *e = reinterpret_cast<const struct dirent64 *>(listing.get() + at);
+      at += e->d_reclen;
+      if (!is_temp_of(e->d_name, prefix)) continue;
+      Descriptor temp(openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      struct stat st, named;
+      if (temp.fd < 0 || fstat(temp.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      const bool ours = locked && same_inode(st, *locked);
+      const bool dead = ours || flock(temp.fd, LOCK_EX | LOCK_NB) == 0;
+      if (dead && fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          same_inode(st, named) && unlinkat(dir, e->d_name, 0) == 0)
+        removed_links += ours;
+    }
   }
-  closedir(d);
 }
 
 void sync_folder(int dir) {
@@ -269,15 +304,14 @@ Outcome create(int dir, const std::string &name, std::string &text,
   return Outcome::Done;
 }
 
-// The file exists and `fd` holds its lock.
-bool edit_existing(int dir, const std::string &name, int fd, std::string &text,
+// The file exists, `fd` holds its lock and `held` is its fstat.
+bool edit_existing(int dir, const std::string &name, int fd, struct stat held, std::string &text,
                    const std::function<EditResult(std::string &)> &edit, FileStamp *stored) {
-  struct stat held;
-  if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || !read_all(fd, text)) return false;
+  if (!S_ISREG(held.st_mode) || !read_sized(fd, static_cast<std::size_t>(held.st_size), text))
+    return false;
   const EditResult result = edit(text);
   if (result != EditResult::Changed) return result == EditResult::Unchanged;
-  remove_dead_temps(dir, name, &held);
-  if (fstat(fd, &held) != 0) return false;  // the link count may have dropped
+  held.st_nlink -= remove_dead_temps(dir, name, &held);  // a creator's leftover second name
 
   const uid_t me = geteuid();
   // Without CAP_CHOWN a new inode cannot be given another user's ownership; the
@@ -285,19 +319,31 @@ bool edit_existing(int dir, const std::string &name, int fd, std::string &text,
   // then forbids the rename too, unless we are root.
   bool in_place = held.st_nlink > 1 || (held.st_uid != me && me != 0);
   if (!in_place) {
+    // Made with the file's own permissions when it is ours, so that a umask
+    // that keeps them needs no fchmod. Anyone else's file (root writing it) is
+    // made private first: whoever opened it before the fchown must not be
+    // able to read what is written afterwards.
+    const mode_t perms = held.st_mode & 0777;
     TempFile temp;
-    if (!temp.make(dir, name, 0600)) return false;
-    struct stat made;
-    if (fstat(temp.file.fd, &made) != 0) {
+    if (!temp.make(dir, name, held.st_uid == me ? perms : 0600)) return false;
+    if (temp.made.st_gid != held.st_gid && (temp.made.st_mode & 077) != 0) {
+      // Our group or the folder's set-group-ID bit gave it a group that is not
+      // the file's: that group may not open it before the fchown either.
       temp.discard(dir);
-      return false;
+      if (!temp.make(dir, name, 0600)) return false;
     }
-    if ((made.st_uid != held.st_uid || made.st_gid != held.st_gid) &&
-        fchown(temp.file.fd, held.st_uid, held.st_gid) != 0) {
+    const bool owned = temp.made.st_uid == held.st_uid && temp.made.st_gid == held.st_gid;
+    if (!owned && fchown(temp.file.fd, held.st_uid, held.st_gid) != 0) {
       temp.discard(dir);
       in_place = true;  // e.g. a group we do not belong to
-    } else if (fchmod(temp.file.fd, held.st_mode & 07777) != 0 ||
-               !pwrite_all(temp.file.fd, text.data(), text.size(), 0) || fsync(temp.file.fd) != 0) {
+    } else if ((temp.made.st_mode & 07777) != (held.st_mode & 07777) &&  // umask, set-ID bits
+               fchmod(temp.file.fd, held.st_mode & 07777) != 0) {  // after fchown: it drops them
+      temp.discard(dir);
+      return false;
+    } else if (!pwrite_all(temp.file.fd, text.data(), text.size(), 0) ||
+               // fsync, not fdatasync: owner and mode must be on disk before the name
+               // is; for a new file, whose size changed, fdatasync costs the same anyway.
+               fsync(temp.file.fd) != 0) {
       temp.discard(dir);
       return false;
     } else if (renameat(dir, temp.name.c_str(), dir, name.c_str()) != 0) {
@@ -334,64 +380,59 @@ FileStamp stamp_of(const struct stat &st) {
   return s;
 }
 
-// Reads straight into the string (no large buffer on the caller's stack),
-// growing it while the file grows.
 bool read_all(int fd, std::string &out) {
-  out.clear();
   struct stat st;
-  std::size_t want = 4096;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    want = static_cast<std::size_t>(st.st_size) + 1;
-  std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(used + want);  // grows only once full
-    ssize_t got = read(fd, &out[used], out.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      out.clear();
-      return false;
-    }
-    if (got == 0) {
-      out.resize(used);
-      return true;
-    }
-    used += static_cast<std::size_t>(got);
-    want = used < 65536 ? 65536 : used;  // double as the file turns out longer
-  }
+  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  return read_sized(fd, sized ? static_cast<std::size_t>(st.st_size) : 0, out);
 }
 
 bool replace_file(const char *file, bool may_create, std::string &text,
                   const std::function<EditResult(std::string &)> &edit, FileStamp *stored) {
   if (!file || !*file) return false;
-  const std::string target = write_target(file);
-  const std::size_t slash = target.rfind('/');
-  const std::string folder_path =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  struct stat folder;
-  if (name.empty() || stat(folder_path.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
-      access(folder_path.c_str(), W_OK) != 0)
-    return false;
-  // Read permission lets us fsync and list the folder; without it, O_PATH still
-  // anchors every name to this folder.
-  Descriptor dir(open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0) dir.reset(open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0) return false;
+  // The name as given is tried first: only a symbolic link (ELOOP, as the file
+  // is opened with O_NOFOLLOW) costs the resolution to its target.
+  std::string target = file;
+  for (int resolved = 0; resolved < 2; ++resolved) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder_path =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty() || access(folder_path.c_str(), W_OK) != 0) return false;
+    // Read permission lets us fsync and list the folder; without it, O_PATH still
+    // anchors every name to this folder. O_DIRECTORY refuses anything else.
+    // O_NOATIME (our own folder, or with CAP_FOWNER): the listing for dead
+    // writers' files would otherwise dirty the folder's access time, and the
+    // fsync of the new file, which also syncs the folder it was made in, would
+    // write the folder's inode for it: one more synchronous disk write a write.
+    const int listable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    Descriptor dir(open(folder_path.c_str(), listable | O_NOATIME));
+    if (dir.fd < 0 && errno == EPERM) dir.reset(open(folder_path.c_str(), listable));
+    if (dir.fd < 0) dir.reset(open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) return false;
 
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    Descriptor fd(openat(dir.fd, name.c_str(), O_RDWR | O_CLOEXEC));
-    if (fd.fd < 0) {
-      if (errno != ENOENT) return false;
-      if (!may_create) return true;  // nothing to delete is no failure
-      const Outcome made = create(dir.fd, name, text, edit, stored);
-      if (made == Outcome::Exists) continue;
-      return made == Outcome::Done;
+    bool link = false;
+    for (int attempt = 0; attempt < 1000 && !link; ++attempt) {
+      Descriptor fd(openat(dir.fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+      if (fd.fd < 0) {
+        if (errno == ELOOP) {  // a symbolic link: write its target
+          link = true;
+          continue;
+        }
+        if (errno != ENOENT) return false;
+        if (!may_create) return true;  // nothing to delete is no failure
+        const Outcome made = create(dir.fd, name, text, edit, stored);
+        if (made == Outcome::Exists) continue;
+        return made == Outcome::Done;
+      }
+      struct stat held, named;
+      if (!lock(fd.fd, LOCK_EX)) return false;
+      if (fstat(fd.fd, &held) == 0 &&
+          fstatat(dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          same_inode(held, named))
+        return edit_existing(dir.fd, name, fd.fd, held, text, edit, stored);
     }
-    struct stat held, named;
-    if (!lock(fd.fd, LOCK_EX)) return false;
-    if (fstat(fd.fd, &held) == 0 && fstatat(dir.fd, name.c_str(), &named, 0) == 0 &&
-        same_inode(held, named))
-      return edit_existing(dir.fd, name, fd.fd, text, edit, stored);
+    if (!link || resolved > 0) return false;
+    target = write_target(target.c_str());
   }
   return false;
 }
