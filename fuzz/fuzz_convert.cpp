@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FuzzInput in(data, size);
   const std::uint8_t which = in.byte();
   const std::string text = in.text(400);
-  const auto exact = Exact(text);
+  const auto exact = exact_copy(text);
   const std::vector<std::uint8_t> bytes = in.rest();
   switch (which % 6) {
     case 0: {  // the count never exceeds the text, as callers must keep it

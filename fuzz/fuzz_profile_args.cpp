@@ -15,9 +15,9 @@
 
 namespace {
 std::string g_dir, g_exe;
-void Quiet(const char *, const char *) {}
+void quiet(const char *, const char *) {}
 
-void Clear() {
+void clear() {
   if (DIR *d = opendir(g_dir.c_str())) {
     while (dirent *e = readdir(d))
       if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   g_dir = mkdtemp(dir);
   g_exe = g_dir + "/host";
   kw::plat::set_executable_path_override(g_exe.c_str());
-  kw::plat::set_message_sink(&Quiet);
+  kw::plat::set_message_sink(&quiet);
   std::atexit([] {
-    Clear();
+    clear();
     rmdir(g_dir.c_str());
   });
   return 0;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   static unsigned calls = 0;
-  if (++calls % 256 == 0) Clear();
+  if (++calls % 256 == 0) clear();
   FuzzInput in(data, size);
   const std::uint8_t which = in.byte();
   std::string section = in.text(400), key = in.text(200), value = in.text(300);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   for (char &c : section)
     if (c == '/' || c == '\\') c = '_';
   if (section.find("..") != std::string::npos) section.replace(section.find(".."), 2, "__");
-  const auto s = Exact(section), k = Exact(key), v = Exact(value);
+  const auto s = exact_copy(section), k = exact_copy(key), v = exact_copy(value);
   std::vector<std::uint8_t> block(in.rest());
   std::vector<char> out(150 * 64 + 100 * 64, 'Z');
   const auto count = static_cast<int32_t>(block.size());

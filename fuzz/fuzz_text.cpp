@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FuzzInput in(data, size);
   const std::uint8_t which = in.byte();
   const std::string text = in.text(300);
-  std::vector<char> buf = Exact(text);
+  std::vector<char> buf = exact_copy(text);
   char out[100];
   switch (which % 4) {
     case 0:

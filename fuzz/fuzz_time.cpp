@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   FuzzInput in(data, size);
   const std::string text = in.text(40);
-  const auto exact = Exact(text);
+  const auto exact = exact_copy(text);
   struct tm t;
   KW_Time_String2tm(&t, exact.data());
   SYSTEMTIME st;

@@ -11,7 +11,7 @@
 namespace {
 const char *g_dll = "Kwendel.dll";
 
-std::string StringValue(const std::vector<char> &info, const char *name) {
+std::string string_value(const std::vector<char> &info, const char *name) {
   struct Lang { WORD language, codepage; } *langs = nullptr;
   UINT size = 0;
   if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&langs), &size) || size < sizeof(Lang))
@@ -36,9 +36,9 @@ TEST(VersionResource, VersionAndNames) {
   EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00020004u);
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
-  EXPECT_EQ(StringValue(info, "ProductName"), "Kwendel");
-  EXPECT_EQ(StringValue(info, "InternalName"), "Kwendel");
-  EXPECT_EQ(StringValue(info, "FileVersion"), "2.4.0.0");
+  EXPECT_EQ(string_value(info, "ProductName"), "Kwendel");
+  EXPECT_EQ(string_value(info, "InternalName"), "Kwendel");
+  EXPECT_EQ(string_value(info, "FileVersion"), "2.4.0.0");
 }
 
 TEST(VersionResource, AgreesWithTheHeaderVersion) {
@@ -51,7 +51,7 @@ TEST(VersionResource, AgreesWithTheHeaderVersion) {
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &len));
   EXPECT_EQ(fixed->dwFileVersionMS, (KWENDEL_VERSION_MAJOR << 16u) | KWENDEL_VERSION_MINOR);
   EXPECT_EQ(fixed->dwFileVersionLS, KWENDEL_VERSION_PATCH << 16u);
-  EXPECT_EQ(StringValue(info, "FileVersion"), std::string(KWENDEL_VERSION_STRING) + ".0");
+  EXPECT_EQ(string_value(info, "FileVersion"), std::string(KWENDEL_VERSION_STRING) + ".0");
 }
 
 TEST(VersionResource, LoadsAndExportsUndecoratedNames) {

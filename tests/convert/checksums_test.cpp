@@ -11,7 +11,7 @@
 namespace {
 
 // The CRC by its definition, bit by bit, complemented.
-std::uint16_t ReferenceCrc(const std::uint8_t *data, std::size_t n) {
+std::uint16_t reference_crc(const std::uint8_t *data, std::size_t n) {
   std::uint16_t crc = 0xFFFF;
   for (std::size_t i = 0; i < n; ++i) {
     crc ^= data[i];
@@ -70,7 +70,7 @@ TEST(Crc16, FastEnginesMatchBitLoopAtEveryLengthAndAlignment) {
             << "carry-less, " << n << " at " << align;
       }
       if (n) {
-        ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), ReferenceCrc(p, n));
+        ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), reference_crc(p, n));
       }
     }
   std::vector<std::uint8_t> big(3 << 20);
@@ -78,7 +78,7 @@ TEST(Crc16, FastEnginesMatchBitLoopAtEveryLengthAndAlignment) {
   for (std::size_t offset : {0, 1, 7}) {
     const std::size_t n = big.size() - offset;
     EXPECT_EQ(KW_CRC16_Get8(big.data() + offset, static_cast<int32_t>(n)),
-              ReferenceCrc(big.data() + offset, n));
+              reference_crc(big.data() + offset, n));
   }
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 // The group rule by its definition: strtol base 16 of the two characters alone.
-std::uint8_t ReferenceGroup(char a, char b) {
+std::uint8_t reference_group(char a, char b) {
   const char text[3] = {a, b, '\0'};
   return static_cast<std::uint8_t>(std::strtol(text, nullptr, 16));
 }
@@ -94,7 +94,7 @@ TEST(HexFastPaths, MatchReferenceOverMixedRandomText) {
     std::vector<std::uint8_t> got(groups + 1, kwtest::kSentinel);
     Str2Hex(text.data(), got.data(), static_cast<int16_t>(text.size()));
     for (std::size_t i = 0; i < groups; ++i)
-      ASSERT_EQ(got[i], ReferenceGroup(text[2 * i], text[2 * i + 1])) << "group " << i;
+      ASSERT_EQ(got[i], reference_group(text[2 * i], text[2 * i + 1])) << "group " << i;
     ASSERT_EQ(got[groups], kwtest::kSentinel);
   }
   // Every alignment of input and output around the sixteen-byte steps.

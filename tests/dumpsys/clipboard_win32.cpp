@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string ClipboardText() {
+std::string clipboard_text() {
   if (!OpenClipboard(nullptr)) return "<not opened>";
   std::string text = "<no text>";
   if (HANDLE h = GetClipboardData(CF_TEXT))
@@ -23,9 +23,9 @@ std::string ClipboardText() {
 
 TEST(Clipboard, CopyAndReadBack) {
   ASSERT_NE(CopyToClipboard("Kwendel clip"), 0);
-  EXPECT_EQ(ClipboardText(), "Kwendel clip");
+  EXPECT_EQ(clipboard_text(), "Kwendel clip");
   ASSERT_NE(CopyToClipboard(""), 0);
-  EXPECT_EQ(ClipboardText(), "");
+  EXPECT_EQ(clipboard_text(), "");
 }
 
 TEST(Clipboard, HeldOpenElsewhereGivesZero) {
@@ -46,7 +46,7 @@ TEST(Clipboard, HeldOpenElsewhereGivesZero) {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   CloseHandle(ready);
-  EXPECT_EQ(ClipboardText(), "before");
+  EXPECT_EQ(clipboard_text(), "before");
 }
 
 TEST(Clipboard, HoldOpenHelper) {

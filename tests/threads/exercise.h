@@ -16,7 +16,7 @@ struct Exercise {
 };
 
 // Exports that keep no state: any thread, at once, with distinct buffers.
-inline const std::vector<Exercise> &StatelessExercises() {
+inline const std::vector<Exercise> &stateless_exercises() {
   static const std::vector<Exercise> list = {
       {"hex", [](const std::string &) {
          std::uint8_t bytes[64], back[64];
@@ -132,7 +132,7 @@ inline const std::vector<Exercise> &StatelessExercises() {
 
 // Exports that write module-wide state (the shared result buffer, the default
 // path, the LockInfo path, the clipboard): one caller at a time.
-inline const std::vector<Exercise> &SerialExercises() {
+inline const std::vector<Exercise> &serial_exercises() {
   static const std::vector<Exercise> list = {
       {"shared buffer", [](const std::string &) {
          const std::uint8_t bytes[3] = {1, 2, 3};

@@ -137,7 +137,7 @@ std::string relative_to(const std::string &base, const std::string &target);
 int open_read(const std::string &path);  // -1 with errno on failure
 long read_some(int fd, void *buf, std::size_t n);  // -1 with errno on failure
 void close_fd(int fd);
-enum class Kind { missing, file, folder, other };
+enum class Kind { kMissing, kFile, kFolder, kOther };
 Kind kind(const std::string &path);
 // Why `path` (an existing file, or a new one in its folder) cannot be
 // written, e.g. "Permission denied"; "" when nothing stands in the way.

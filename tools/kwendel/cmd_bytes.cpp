@@ -20,13 +20,13 @@ constexpr std::size_t kSumPiece = 32767;    // GenChekSum takes an int16_t count
 constexpr std::size_t kHexPiece = 32766;    // Hex2Char takes at most 32,767 bytes a call
 constexpr std::size_t kCstrPiece = 16160;   // the longest array text of one call, 16 a line
 
-std::string Hex16(unsigned value) {
+std::string hex16(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", value);
   return text;
 }
 
-std::uint16_t TextCrc(const std::string &text) {
+std::uint16_t text_crc(const std::string &text) {
   std::uint16_t crc = 0;
   for (std::size_t off = 0; off < text.size(); off += kCrcPiece) {
     const std::size_t n = std::min(kCrcPiece, text.size() - off);
@@ -37,7 +37,7 @@ std::uint16_t TextCrc(const std::string &text) {
   return crc;
 }
 
-void AddCrc16(CLI::App &app) {
+void add_crc16(CLI::App &app) {
   auto *cmd = app.add_subcommand("crc16", "CRC-16/X-25 of a file, standard input or a text");
   cmd->footer("Prints 0xXXXX. With --text -, one CRC a line for each line of standard input.");
   auto file = std::make_shared<std::string>("-");
@@ -47,7 +47,7 @@ void AddCrc16(CLI::App &app) {
   text_option->excludes(file_option);
   cmd->callback([file, text, text_option] {
     if (text_option->count()) {
-      one_or_each_line(*text, [](const std::string &t) { return Hex16(TextCrc(t)); });
+      one_or_each_line(*text, [](const std::string &t) { return hex16(text_crc(t)); });
       return;
     }
     std::uint16_t crc = 0;
@@ -57,11 +57,11 @@ void AddCrc16(CLI::App &app) {
       crc = length ? kw::crc::combine(crc, piece, n) : piece;
       length += n;
     });
-    write_line(Hex16(crc));
+    write_line(hex16(crc));
   });
 }
 
-void AddChecksum(CLI::App &app) {
+void add_checksum(CLI::App &app) {
   auto *cmd = app.add_subcommand("checksum", "8-bit additive checksum");
   cmd->footer("Prints the byte sum modulo 256 (or its complement) as 0xXX.");
   auto file = std::make_shared<std::string>("-");
@@ -79,7 +79,7 @@ void AddChecksum(CLI::App &app) {
   });
 }
 
-void AddHex(CLI::App &app) {
+void add_hex(CLI::App &app) {
   auto *cmd = app.add_subcommand("hex", "bytes to hex text and back");
   cmd->require_subcommand(1);
   auto *encode = cmd->add_subcommand("encode", "bytes to upper-case hex text");
@@ -103,7 +103,7 @@ void AddHex(CLI::App &app) {
   });
 }
 
-void AddDump(CLI::App &app) {
+void add_dump(CLI::App &app) {
   auto *cmd = app.add_subcommand("dump", "hex dump lines");
   cmd->footer("One line per WIDTH bytes, as KW_sprintfHex writes it.");
   struct Options {
@@ -131,7 +131,7 @@ void AddDump(CLI::App &app) {
   });
 }
 
-void AddCstr(CLI::App &app) {
+void add_cstr(CLI::App &app) {
   auto *cmd = app.add_subcommand("cstr", "C array initialiser text of the bytes");
   cmd->footer("16 bytes a line, CR LF line ends, as KW_sprintfToCstr writes it.");
   auto file = std::make_shared<std::string>("-");
@@ -148,7 +148,7 @@ void AddCstr(CLI::App &app) {
   });
 }
 
-std::string BcdEncode(const std::string &value) {
+std::string bcd_encode(const std::string &value) {
   const auto in = static_cast<std::uint8_t>(parse_int(value, "value", 0, 99));
   std::uint8_t out = 0;
   hex2BCD(&in, &out, 1);
@@ -157,7 +157,7 @@ std::string BcdEncode(const std::string &value) {
   return text;
 }
 
-std::string BcdDecode(const std::string &value) {
+std::string bcd_decode(const std::string &value) {
   const auto in = static_cast<std::uint8_t>(parse_int(value, "byte", 0, 255));
   if ((in >> 4) > 9 || (in & 15) > 9) usage("not a packed BCD byte (a digit above 9): " + value);
   std::uint8_t out = 0;
@@ -165,7 +165,7 @@ std::string BcdDecode(const std::string &value) {
   return std::to_string(out);
 }
 
-void AddBcd(CLI::App &app) {
+void add_bcd(CLI::App &app) {
   auto *cmd = app.add_subcommand("bcd", "numbers to packed BCD and back");
   cmd->require_subcommand(1);
   struct Mode {
@@ -174,9 +174,9 @@ void AddBcd(CLI::App &app) {
   };
   static const Mode kModes[] = {
       {"encode", "numbers 0 to 99 to packed BCD bytes", "numbers (- for one a line from standard input)",
-       BcdEncode},
+       bcd_encode},
       {"decode", "packed BCD bytes (0x12) to numbers", "bytes (- for one a line from standard input)",
-       BcdDecode},
+       bcd_decode},
   };
   for (const Mode &mode : kModes) {
     auto *sub = cmd->add_subcommand(mode.name, mode.summary);
@@ -197,7 +197,7 @@ void AddBcd(CLI::App &app) {
   }
 }
 
-void AddInt2Str(CLI::App &app) {
+void add_int2str(CLI::App &app) {
   auto *cmd = app.add_subcommand("int2str", "a number as upper-case hex text");
   struct Options {
     std::string prefix, width = "0", value;
@@ -215,7 +215,7 @@ void AddInt2Str(CLI::App &app) {
   });
 }
 
-std::string HexTextValue(const std::string &text) {
+std::string hex_text_value(const std::string &text) {
   const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string digits = prefixed ? text.substr(2) : text;
   const char *kHexDigits = "0123456789abcdefABCDEF";
@@ -227,25 +227,25 @@ std::string HexTextValue(const std::string &text) {
   return std::to_string(Str2Int(text.c_str()));
 }
 
-void AddStr2Int(CLI::App &app) {
+void add_str2int(CLI::App &app) {
   auto *cmd = app.add_subcommand("str2int", "hex text as a number");
   cmd->footer("At most 10 characters, 0x allowed, a value of at most 32 bits.");
   auto text = std::make_shared<std::string>();
   add_operand(cmd, "HEXTEXT", *text, "the hex text (- for one a line from standard input)");
-  cmd->callback([text] { one_or_each_line(*text, HexTextValue); });
+  cmd->callback([text] { one_or_each_line(*text, hex_text_value); });
 }
 
 }  // namespace
 
 void add_bytes(CLI::App &app) {
-  AddCrc16(app);
-  AddChecksum(app);
-  AddHex(app);
-  AddDump(app);
-  AddCstr(app);
-  AddBcd(app);
-  AddInt2Str(app);
-  AddStr2Int(app);
+  add_crc16(app);
+  add_checksum(app);
+  add_hex(app);
+  add_dump(app);
+  add_cstr(app);
+  add_bcd(app);
+  add_int2str(app);
+  add_str2int(app);
 }
 
 }  // namespace cli

@@ -20,7 +20,7 @@ struct TempFolder {
   }
 };
 
-void Demo() {
+void demo() {
   // The library takes the file relative to the program's folder: a temporary
   // folder on another drive (Windows) gives way to one in the current folder.
   TempFolder temp;
@@ -82,7 +82,7 @@ void Demo() {
 }  // namespace
 
 void add_demo(CLI::App &app) {
-  app.add_subcommand("demo", "a tour of the library in a temporary folder")->callback(Demo);
+  app.add_subcommand("demo", "a tour of the library in a temporary folder")->callback(demo);
 }
 
 }  // namespace cli

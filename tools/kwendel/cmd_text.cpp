@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-void AddTrim(CLI::App &app) {
+void add_trim(CLI::App &app) {
   auto text = std::make_shared<std::string>();
   auto *trim = app.add_subcommand("trim", "cut trailing characters that are not letters or digits");
   add_operand(trim, "TEXT", *text, "the text");
@@ -34,7 +34,7 @@ void AddTrim(CLI::App &app) {
   });
 }
 
-void AddCode(CLI::App &app) {
+void add_code(CLI::App &app) {
   auto *cmd = app.add_subcommand("code", "the tagged digit code of a text");
   cmd->footer("The code hides text from a casual look; it protects nothing.");
   cmd->require_subcommand(1);
@@ -55,7 +55,7 @@ void AddCode(CLI::App &app) {
   }
 }
 
-void AddScramble(CLI::App &app) {
+void add_scramble(CLI::App &app) {
   auto *cmd = app.add_subcommand("scramble", "byte scramblers with a key");
   cmd->footer("Scrambled bytes go to standard output. This hides data; it protects nothing.");
   cmd->require_subcommand(1);
@@ -86,7 +86,7 @@ void AddScramble(CLI::App &app) {
   }
 }
 
-void AddDelay(CLI::App &app) {
+void add_delay(CLI::App &app) {
   auto *cmd = app.add_subcommand("delay", "wait a number of milliseconds");
   auto ms = std::make_shared<std::string>();
   add_operand(cmd, "MS", *ms, "0 to 86400000, fractions too");
@@ -97,7 +97,7 @@ void AddDelay(CLI::App &app) {
   });
 }
 
-void AddClip(CLI::App &app) {
+void add_clip(CLI::App &app) {
   auto *cmd = app.add_subcommand("clip", "put a text on the clipboard");
   auto text = std::make_shared<std::string>();
   add_operand(cmd, "TEXT", *text, "the text (- for all of standard input)");
@@ -117,11 +117,11 @@ void AddClip(CLI::App &app) {
 }  // namespace
 
 void add_text(CLI::App &app) {
-  AddTrim(app);
-  AddCode(app);
-  AddScramble(app);
-  AddDelay(app);
-  AddClip(app);
+  add_trim(app);
+  add_code(app);
+  add_scramble(app);
+  add_delay(app);
+  add_clip(app);
 }
 
 }  // namespace cli

@@ -62,8 +62,8 @@ void close_fd(int fd) { _close(fd); }
 
 Kind kind(const std::string &path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::missing;
-  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::folder : Kind::file;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::kMissing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::kFolder : Kind::kFile;
 }
 
 std::string write_problem(const std::string &path) {

@@ -220,53 +220,53 @@ bool write_in_place(int fd, const std::string &text, FileStamp *stored) {
   return false;
 }
 
-enum class Outcome { Done, Failed, Exists };
+enum class Outcome { kDone, kFailed, kExists };
 
 // The file is missing: make it whole under a fresh name, then give it the name
-// without overwriting a file someone else made meanwhile (Exists).
+// without overwriting a file someone else made meanwhile (kExists).
 Outcome create(int dir, const std::string &name, std::string &text,
                const std::function<EditResult(std::string &)> &edit, FileStamp *stored) {
   text.clear();
   const EditResult result = edit(text);
-  if (result != EditResult::Changed)
-    return result == EditResult::Unchanged ? Outcome::Done : Outcome::Failed;
+  if (result != EditResult::kChanged)
+    return result == EditResult::kUnchanged ? Outcome::kDone : Outcome::kFailed;
   remove_dead_temps(dir, name, nullptr);
   TempFile temp;
-  if (!temp.make(dir, name, 0666)) return Outcome::Failed;
+  if (!temp.make(dir, name, 0666)) return Outcome::kFailed;
   struct stat st;
   if (!pwrite_all(temp.file.fd, text.data(), text.size(), 0) || fsync(temp.file.fd) != 0) {
     temp.discard(dir);
-    return Outcome::Failed;
+    return Outcome::kFailed;
   }
   bool linked = false;
   if (renameat2(dir, temp.name.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) {
       temp.discard(dir);
-      return Outcome::Exists;
+      return Outcome::kExists;
     }
     if (errno != EINVAL && errno != ENOSYS) {
       temp.discard(dir);
-      return Outcome::Failed;
+      return Outcome::kFailed;
     }
     if (linkat(dir, temp.name.c_str(), dir, name.c_str(), 0) == 0) {
       linked = true;
     } else if (errno == EEXIST) {
       temp.discard(dir);
-      return Outcome::Exists;
+      return Outcome::kExists;
     } else {
       // No hard links either: a plain rename while the name is still free is
       // the most such a file system allows.
       const bool taken = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
       if (taken || renameat(dir, temp.name.c_str(), dir, name.c_str()) != 0) {
         temp.discard(dir);
-        return taken ? Outcome::Exists : Outcome::Failed;
+        return taken ? Outcome::kExists : Outcome::kFailed;
       }
     }
   }
   if (linked) unlinkat(dir, temp.name.c_str(), 0);
   sync_folder(dir);
   if (stored && fstat(temp.file.fd, &st) == 0) *stored = stamp_of(st);
-  return Outcome::Done;
+  return Outcome::kDone;
 }
 
 // The file exists and `fd` holds its lock.
@@ -275,7 +275,7 @@ bool edit_existing(int dir, const std::string &name, int fd, std::string &text,
   struct stat held;
   if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || !read_all(fd, text)) return false;
   const EditResult result = edit(text);
-  if (result != EditResult::Changed) return result == EditResult::Unchanged;
+  if (result != EditResult::kChanged) return result == EditResult::kUnchanged;
   remove_dead_temps(dir, name, &held);
   if (fstat(fd, &held) != 0) return false;  // the link count may have dropped
 
@@ -384,8 +384,8 @@ bool replace_file(const char *file, bool may_create, std::string &text,
       if (errno != ENOENT) return false;
       if (!may_create) return true;  // nothing to delete is no failure
       const Outcome made = create(dir.fd, name, text, edit, stored);
-      if (made == Outcome::Exists) continue;
-      return made == Outcome::Done;
+      if (made == Outcome::kExists) continue;
+      return made == Outcome::kDone;
     }
     struct stat held, named;
     if (!lock(fd.fd, LOCK_EX)) return false;
