@@ -2,12 +2,12 @@
 // Names are "<what>/<who>"; scripts/bench.sh turns them into a table of ratios.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -228,12 +228,26 @@ void Delay_Kwendel(benchmark::State &state) {
 }
 void Delay_Nanosleep(benchmark::State &state) {
   measure_overshoot(state, [](double ms) {
-    struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
     nanosleep(&ts, nullptr);
   });
 }
-BENCHMARK(Delay_Kwendel)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Delay_Nanosleep)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Kwendel)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Nanosleep)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,7 +39,9 @@ std::string exe_dir() {
   return p.substr(0, p.find_last_of('/'));
 }
 
-std::string file_name(const char *tag, long keys) { return "bench_" + std::string(tag) + "_" + std::to_string(keys) + ".ini"; }
+std::string file_name(const char *tag, long keys) {
+  return "bench_" + std::string(tag) + "_" + std::to_string(keys) + ".ini";
+}
 std::string path_of(const std::string &name) { return exe_dir() + "/" + name; }
 
 void write_file(const std::string &path, const std::string &text) {
@@ -67,9 +69,10 @@ std::string settings_text(long keys, int variant = 0) {
       std::snprintf(line, sizeof line, "[Section%04ld]\r\n", k / 100);
       text += line;
     }
-    std::snprintf(line, sizeof line,
-                  "key%03ld=value-%07ld-of this setting, with enough words to fill a line of a file\r\n",
-                  k % 100, k);
+    std::snprintf(
+        line, sizeof line,
+        "key%03ld=value-%07ld-of this setting, with enough words to fill a line of a file\r\n",
+        k % 100, k);
     text += line;
   }
   text += "; end" + std::string(static_cast<std::size_t>(variant), '.') + "\r\n";
@@ -102,7 +105,9 @@ const std::string &settled_file(long keys) {
   return it->second;
 }
 
-void apply_sizes(benchmark::internal::Benchmark *b) { b->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000); }
+void apply_sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000);
+}
 
 // ---- cached read of one key -------------------------------------------------------
 
@@ -128,7 +133,8 @@ void CachedRead_Engine(benchmark::State &state) {  // the engine's front alone
   }
 }
 int store_handler(void *user, const char *section, const char *name, const char *value) {
-  static_cast<std::map<std::string, std::string> *>(user)->emplace(std::string(section) + "\n" + name, value);
+  static_cast<std::map<std::string, std::string> *>(user)->emplace(
+      std::string(section) + "\n" + name, value);
   return 1;
 }
 void CachedRead_InihParsedOnce(benchmark::State &state) {
@@ -218,7 +224,8 @@ void Write_Kwendel(benchmark::State &state) {  // lock, temporary file, fsync, r
   const Target t(keys);
   const std::string section = name + "|" + t.section;
   int i = 0;
-  for (auto _ : state) KW_WriteIniString_Ex(section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
+  for (auto _ : state)
+    KW_WriteIniString_Ex(section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
   std::remove(path_of(name).c_str());
 }
 // SimpleIni made as safe as our write: fsync and rename, and with `sync_folder`
@@ -248,7 +255,9 @@ void simple_ini_write(benchmark::State &state, bool sync_folder) {
   std::remove(path.c_str());
 }
 void Write_SimpleIniFsyncRename(benchmark::State &state) { simple_ini_write(state, false); }
-void Write_SimpleIniFsyncRenameFolderSync(benchmark::State &state) { simple_ini_write(state, true); }
+void Write_SimpleIniFsyncRenameFolderSync(benchmark::State &state) {
+  simple_ini_write(state, true);
+}
 BENCHMARK(Write_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRename)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
@@ -304,8 +313,9 @@ BENCHMARK(SettleRead_Reparse)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond)
 // ---- the parse is linear: lines without "=" against lines with "=" ----------------------------
 
 std::string lines_text(bool with_equals, int variant) {
-  const std::string line = with_equals ? "a line of some words=with an equals sign in it, as entries have\r\n"
-                                       : "a line of some words without an equals sign, as notes may have\r\n";
+  const std::string line =
+      with_equals ? "a line of some words=with an equals sign in it, as entries have\r\n"
+                  : "a line of some words without an equals sign, as notes may have\r\n";
   std::string text = "[notes]\r\n";
   while (text.size() < 2700000) text += line;
   return text + std::string(static_cast<std::size_t>(variant), ';') + "\r\n";
@@ -352,7 +362,8 @@ void Memory_Kwendel(benchmark::State &state) {
   std::size_t held = 0;
   for (auto _ : state) {
     // Small files first, so that the cache's four places hold nothing large.
-    for (const std::string &p : small) kw::ini::get_string("a", "b", nullptr, buf, sizeof buf, p.c_str());
+    for (const std::string &p : small)
+      kw::ini::get_string("a", "b", nullptr, buf, sizeof buf, p.c_str());
     const std::size_t before = heap_in_use();
     for (const std::string &p : big)
       kw::ini::get_string(t.section.c_str(), t.key.c_str(), nullptr, buf, sizeof buf, p.c_str());
@@ -366,7 +377,8 @@ void Memory_Kwendel(benchmark::State &state) {
 }
 BENCHMARK(Memory_Kwendel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// ---- lists: cached against the first (uncached) call, on a file of 11,000 keys ---------------------
+// ---- lists: cached against the first (uncached) call, on a file of 11,000 keys
+// ---------------------
 
 std::string list_text(int variant) {
   std::string text = settings_text(10000, variant) + "[Big]\r\n";
@@ -394,7 +406,8 @@ Alternating &changing_list_file() {  // for the first calls
 std::vector<char> g_slots(100 * 200), g_records(150 * 1000);
 void Sections_Kwendel(benchmark::State &state) {
   const std::string arg = list_file();
-  for (auto _ : state) benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
 }
 void Sections_FirstCall(benchmark::State &state) {
   const std::string arg = "bench_lists_first.ini";
@@ -407,7 +420,8 @@ void Sections_FirstCall(benchmark::State &state) {
 }
 void Keys_Kwendel(benchmark::State &state) {
   const std::string arg = list_file() + "|Big";
-  for (auto _ : state) benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
 }
 void Keys_FirstCall(benchmark::State &state) {
   const std::string arg = "bench_lists_first.ini|Big";

@@ -24,7 +24,8 @@ void check(bool ok) {
 // and then one taken from the text itself.
 std::string pick_name(FuzzInput &in, const std::vector<std::string> &seen) {
   const std::uint8_t pick = in.byte();
-  if (pick >= 200 && !seen.empty()) return seen[pick % seen.size()].c_str();  // a C string ends at NUL
+  if (pick >= 200 && !seen.empty())
+    return seen[pick % seen.size()].c_str();  // a C string ends at NUL
   static const char chars[] = "abAB_ 0]";
   std::string n(1 + pick % 3, 'a');
   for (char &c : n) c = chars[in.byte() % (sizeof chars - 1)];
@@ -85,9 +86,15 @@ void agree(const std::string &text, std::string_view section, std::string_view k
   check(found == indexed.find_value(section, key, b));
   check(!found || a == b);
   for (const Document *d : {&scanned, &indexed}) check(d->text() == text);
-  auto names = [&](const Document &d) { return list(size, [&](ListWriter &o) { d.list_section_names(o); }); };
-  auto lines = [&](const Document &d) { return list(size, [&](ListWriter &o) { d.list_section_lines(section, o); }); };
-  auto keys = [&](const Document &d) { return list(size, [&](ListWriter &o) { d.list_keys(section, o); }); };
+  auto names = [&](const Document &d) {
+    return list(size, [&](ListWriter &o) { d.list_section_names(o); });
+  };
+  auto lines = [&](const Document &d) {
+    return list(size, [&](ListWriter &o) { d.list_section_lines(section, o); });
+  };
+  auto keys = [&](const Document &d) {
+    return list(size, [&](ListWriter &o) { d.list_keys(section, o); });
+  };
   check(names(scanned) == names(indexed));
   check(lines(scanned) == lines(indexed));
   check(lines(indexed) == lines(scanned));  // the kept listing this time
@@ -126,13 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string text(bytes.begin(), bytes.end());
   const std::vector<std::string> seen = names_in(text);
   FuzzInput names(name_bytes.data(), name_bytes.size());
-  const std::string section = pick_name(names, seen), key = pick_name(names, seen), value = pick_value(names);
+  const std::string section = pick_name(names, seen), key = pick_name(names, seen),
+                    value = pick_value(names);
 
   agree(text, kw::ini::trimmed(section), kw::ini::trimmed(key), list_size);
 
   // The library refuses what cannot read back as written before it reaches the engine.
   const std::string_view asked_key = kw::ini::trimmed(key);
-  if (section.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n=") != std::string::npos ||
+  if (section.find_first_of("\r\n") != std::string::npos ||
+      key.find_first_of("\r\n=") != std::string::npos ||
       (!asked_key.empty() && (asked_key.front() == '[' || asked_key.front() == ';')))
     return 0;
 

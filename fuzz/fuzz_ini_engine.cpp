@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   FuzzInput in(data, size);
-  const std::string section = pick_name(in, 6), key = pick_name(in, 6), value = "v" + pick_name(in, 12);
+  const std::string section = pick_name(in, 6), key = pick_name(in, 6),
+                    value = "v" + pick_name(in, 12);
   const std::uint8_t flags = in.byte();
   const std::vector<std::uint8_t> bytes = in.rest();
   const std::string before(bytes.begin(), bytes.end());
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   const char *file = g_file.c_str();
   char buf[512];
-  kw::plat::profile_get_string(section.c_str(), key.c_str(), nullptr, buf, flags % 2 ? 8 : sizeof buf, file);
+  kw::plat::profile_get_string(section.c_str(), key.c_str(), nullptr, buf,
+                               flags % 2 ? 8 : sizeof buf, file);
   kw::plat::profile_get_int(section.c_str(), key.c_str(), 5, file);
   kw::plat::profile_get_section_names(buf, sizeof buf, file);
   kw::plat::profile_get_section(section.c_str(), buf, flags % 3 ? 16 : sizeof buf, file);

@@ -56,16 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const auto count = static_cast<int32_t>(block.size());
   switch (which % 12) {
     case 0: KW_WriteIniString_Ex(s.data(), k.data(), v.data()); break;
-    case 1: KW_ReadIniString_Ex(s.data(), k.data(), out.data(), static_cast<uint32_t>(which % 64)); break;
-    case 2: KW_Ini_WriteInt_Ex(s.data(), k.data(), count); KW_Ini_GetLong_Ex(s.data(), k.data()); break;
-    case 3: KW_Ini_GetInt_Ex(s.data(), k.data()); KW_Ini_DeleteKey_Ex(s.data(), k.data()); break;
+    case 1:
+      KW_ReadIniString_Ex(s.data(), k.data(), out.data(), static_cast<uint32_t>(which % 64));
+      break;
+    case 2:
+      KW_Ini_WriteInt_Ex(s.data(), k.data(), count);
+      KW_Ini_GetLong_Ex(s.data(), k.data());
+      break;
+    case 3:
+      KW_Ini_GetInt_Ex(s.data(), k.data());
+      KW_Ini_DeleteKey_Ex(s.data(), k.data());
+      break;
     case 4: KW_Ini_DeleteSection_Ex(s.data()); break;
     case 5: KW_ini_WriteHex_Ex(s.data(), k.data(), block.data(), count); break;
-    case 6: KW_ini_ReadHex_Ex(s.data(), k.data(), reinterpret_cast<uint8_t *>(out.data()), 64); break;
-    case 7: KW_WriteIniEnc_Ex(s.data(), k.data(), block.data(), count);
-            KW_ReadIniEnc_Ex(s.data(), k.data(), reinterpret_cast<uint8_t *>(out.data()), 64); break;
-    case 8: KW_WriteIniEnc(s.data(), k.data(), block.data(), count);
-            KW_ReadIniEnc(s.data(), k.data(), reinterpret_cast<uint8_t *>(out.data()), 64); break;
+    case 6:
+      KW_ini_ReadHex_Ex(s.data(), k.data(), reinterpret_cast<uint8_t *>(out.data()), 64);
+      break;
+    case 7:
+      KW_WriteIniEnc_Ex(s.data(), k.data(), block.data(), count);
+      KW_ReadIniEnc_Ex(s.data(), k.data(), reinterpret_cast<uint8_t *>(out.data()), 64);
+      break;
+    case 8:
+      KW_WriteIniEnc(s.data(), k.data(), block.data(), count);
+      KW_ReadIniEnc(s.data(), k.data(), reinterpret_cast<uint8_t *>(out.data()), 64);
+      break;
     case 9: KW_GetAllKeys_Ex(s.data(), out.data(), 64); break;
     case 10: {
       std::string file = key;
@@ -74,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       KW_GetSections_Ex2(file.c_str(), out.data(), v.data());
       break;
     }
-    default: KW_SetIniPath_Ex(k.data()); KW_GetSections_Ex(out.data(), v.data()); break;
+    default:
+      KW_SetIniPath_Ex(k.data());
+      KW_GetSections_Ex(out.data(), v.data());
+      break;
   }
   return 0;
 }

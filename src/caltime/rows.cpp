@@ -48,7 +48,9 @@ void KWAPI Time2Short(const char *hh_mm_ss, int16_t *out3) {
   out3[2] = dt::read_field(hh_mm_ss, n, 6, 2);
 }
 
-void KWAPI Datetime2Short(const char *text, int16_t *out6) { put_row(dt::read_text(text), 0, out6); }
+void KWAPI Datetime2Short(const char *text, int16_t *out6) {
+  put_row(dt::read_text(text), 0, out6);
+}
 
 void KWAPI Datetime2Byte(const char *text, uint8_t *out6) {
   put_row(dt::read_text(text), 2000, out6);

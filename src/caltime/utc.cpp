@@ -38,10 +38,9 @@ std::uint32_t count_of_civil(const cal::Civil &c) {
                                                  : cal::days_from_civil(year, month ? month : 1, 1);
   const auto days = static_cast<std::uint64_t>(first_of_month - kw::utc::kEpochDays);
   // The day of month counts from 1.
-  const std::uint64_t seconds = (days + field(c.day)) * kSecondsPerDay +
-                                std::uint64_t{field(c.hour)} * 3600 +
-                                std::uint64_t{field(c.minute)} * 60 + field(c.second) -
-                                kSecondsPerDay;
+  const std::uint64_t seconds =
+      (days + field(c.day)) * kSecondsPerDay + std::uint64_t{field(c.hour)} * 3600 +
+      std::uint64_t{field(c.minute)} * 60 + field(c.second) - kSecondsPerDay;
   return static_cast<std::uint32_t>(seconds);
 }
 

@@ -75,8 +75,8 @@ __attribute__((target("pclmul,sse2"))) std::uint16_t update_clmul(std::uint16_t 
   __m128i x1 = load_block(data + 16), x2 = load_block(data + 32), x3 = load_block(data + 48);
   data += 64;
   n -= 64;
-  const __m128i k512 = _mm_set_epi64x(static_cast<long long>(kFold512High),
-                                      static_cast<long long>(kFold512Low));
+  const __m128i k512 =
+      _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
   while (n >= 64) {
     x0 = fold(x0, k512, load_block(data));
     x1 = fold(x1, k512, load_block(data + 16));
@@ -85,8 +85,8 @@ __attribute__((target("pclmul,sse2"))) std::uint16_t update_clmul(std::uint16_t 
     data += 64;
     n -= 64;
   }
-  const __m128i k128 = _mm_set_epi64x(static_cast<long long>(kFold128High),
-                                      static_cast<long long>(kFold128Low));
+  const __m128i k128 =
+      _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
   __m128i x = fold(fold(fold(x0, k128, x1), k128, x2), k128, x3);
   while (n >= 16) {
     x = fold(x, k128, load_block(data));

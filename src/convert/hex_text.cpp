@@ -39,7 +39,7 @@ bool sse2_available() {
 // Sixteen bytes to 32 digits: split the nibbles, interleave high before low,
 // and add '0', plus 7 more for the nibbles above 9.
 __attribute__((target("sse2"))) std::size_t encode_sse2(const std::uint8_t *data, std::size_t n,
-                                                       char *out) {
+                                                        char *out) {
   const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9);
   const __m128i zero_char = _mm_set1_epi8('0'), letter_gap = _mm_set1_epi8('A' - '0' - 10);
   std::size_t i = 0;

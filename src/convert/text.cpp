@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::size_t kWork = 100;
 // Build settings. They hide text from a casual look and protect nothing.
-constexpr unsigned kDigitXor = (KW_DIGIT_XOR) & 31;
-constexpr unsigned kDigitStep = (KW_DIGIT_STEP) & 31;
+constexpr unsigned kDigitXor = static_cast<unsigned>(KW_DIGIT_XOR) & 31;
+constexpr unsigned kDigitStep = static_cast<unsigned>(KW_DIGIT_STEP) & 31;
 constexpr unsigned char kPlainOffset = static_cast<unsigned char>(KW_DIGIT_OFFSET);
 
 bool is_ascii_alnum(char c) {
@@ -50,7 +50,8 @@ void decode_tagged(char *out, char *in) {
   std::size_t m = 0;
   unsigned chain = 0;
   for (std::size_t j = 0; 2 * j + 1 < n; ++j) {
-    const unsigned number = static_cast<unsigned>((digits[2 * j] - '0') * 10 + (digits[2 * j + 1] - '0'));
+    const unsigned number =
+        static_cast<unsigned>((digits[2 * j] - '0') * 10 + (digits[2 * j + 1] - '0'));
     const unsigned char c = static_cast<unsigned char>(((number ^ chain ^ kDigitXor) + 48) & 0xFF);
     chain = next_chain(chain, c);
     result[m++] = static_cast<char>(c);
@@ -107,9 +108,7 @@ void KWAPI KW_AsciiConvert(int32_t mode, char *out, char *in) {
   if (mode == 1) {
     encode(out, in);
   } else if (mode == 2) {
-    if (in[0] == '1' && in[1] == '8')
-      decode_tagged(out, in);
-    else
-      decode_untagged(out, in);
+    if (in[0] == '1' && in[1] == '8') decode_tagged(out, in);
+    else decode_untagged(out, in);
   }
 }

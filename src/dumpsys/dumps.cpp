@@ -65,10 +65,8 @@ void KWAPI KW_sprintfINT32(char *out, const char *prefix, int32_t value, const c
   out[0] = '\0';
   char *p = prefix ? append(out, prefix) : out;
   char number[16];
-  if (hex)
-    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(value));
-  else
-    std::snprintf(number, sizeof number, "%2d", static_cast<int>(value));
+  if (hex) std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(value));
+  else std::snprintf(number, sizeof number, "%2d", static_cast<int>(value));
   p = append(p, number);
   if (suffix) append(p, suffix);
 }
@@ -94,7 +92,8 @@ char *KWAPI KW_sprintfToCstr(char *out, const uint8_t *data, int32_t count) {
   const std::size_t n =
       count < 1 ? 0 : static_cast<std::size_t>(count > kMaxCstrBytes ? kMaxCstrBytes : count);
   char *end = write_cstr(kw::g_result_buffer, data, n);
-  if (out) std::memcpy(out, kw::g_result_buffer, static_cast<std::size_t>(end - kw::g_result_buffer) + 1);
+  if (out)
+    std::memcpy(out, kw::g_result_buffer, static_cast<std::size_t>(end - kw::g_result_buffer) + 1);
   return kw::g_result_buffer;
 }
 

@@ -65,9 +65,7 @@ void Crwini::WriteLong(const char *section, const char *key, std::int32_t value)
   WriteInt(section, key, value);
 }
 
-void Crwini::DeleteKey(const char *section, const char *key) {
-  WriteString(section, key, nullptr);
-}
+void Crwini::DeleteKey(const char *section, const char *key) { WriteString(section, key, nullptr); }
 
 void Crwini::DeleteSection(const char *section) { WriteString(section, nullptr, nullptr); }
 

@@ -28,14 +28,14 @@ constexpr Scrambler kSecond{KW_SCRAMBLE2_XOR, KW_SCRAMBLE2_ADD};
 
 // Hex text of the scrambled block; a count below 1 gives the empty text.
 void encode_scrambled(const Scrambler &s, const std::uint8_t *data, std::int32_t count,
-                     char *value) {
+                      char *value) {
   kw::hex_encode(data, count > 0 ? static_cast<std::size_t>(count) : 0, value,
                  [&s](std::uint8_t b) { return s.scramble(b); });
 }
 
 // The caller's count zero bytes, then as many unscrambled bytes as the text holds.
 void decode_scrambled(const Scrambler &s, const char *value, std::uint8_t *data,
-                     std::int32_t count) {
+                      std::int32_t count) {
   if (count < 1) return;
   std::memset(data, 0, static_cast<std::size_t>(count));
   std::size_t m = std::strlen(value) / 2;
@@ -46,7 +46,7 @@ void decode_scrambled(const Scrambler &s, const char *value, std::uint8_t *data,
 
 // The steps after the preamble, shared by the file and LockInfo.dll forms.
 void store_scrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
-                    const std::uint8_t *data, std::int32_t count) {
+                     const std::uint8_t *data, std::int32_t count) {
   if (count > kMaxBlock) return;
   char value[kValueBuf];
   encode_scrambled(s, data, count, value);
@@ -54,14 +54,14 @@ void store_scrambled(const Scrambler &s, Crwini &ini, const char *section, const
 }
 
 void load_scrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
-                   std::uint8_t *data, std::int32_t count) {
+                    std::uint8_t *data, std::int32_t count) {
   char value[kValueBuf] = {};
   ini.GetString(section, key, value, kValueBuf);
   decode_scrambled(s, value, data, count);
 }
 
 void write_scrambled(const Scrambler &s, const char *section, const char *key,
-                    const std::uint8_t *data, std::int32_t count) {
+                     const std::uint8_t *data, std::int32_t count) {
   Crwini ini;
   CallPaths call;
   if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return;
@@ -70,7 +70,7 @@ void write_scrambled(const Scrambler &s, const char *section, const char *key,
 
 // The first scrambler's reader checks its count; the second's does not.
 void read_scrambled(const Scrambler &s, const char *section, const char *key, std::uint8_t *data,
-                   std::int32_t count, std::int32_t checked_number) {
+                    std::int32_t count, std::int32_t checked_number) {
   Crwini ini;
   CallPaths call;
   if (!prepare_checked(ini, call, section, key, checked_number)) return;
@@ -132,8 +132,7 @@ void KWAPI KW_WriteIniEnc_ExB3A7(const char *section, const char *key, const uin
   write_scrambled(kSecond, section, key, data, count);
 }
 
-void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data,
-                            int32_t count) {
+void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data, int32_t count) {
   read_scrambled(kFirst, section, key, data, count, count);
 }
 

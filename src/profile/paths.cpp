@@ -87,7 +87,7 @@ bool BuildLockInfoPath() {
 }
 
 bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
-                    std::int32_t number) {
+                     std::int32_t number) {
   std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(arg, call.section, call.path);
   if (!CheckIniArgs(call.section, key, number, call.path)) return false;

@@ -70,7 +70,7 @@ struct CallPaths {
 
 // Resolves arg, runs CheckIniArgs and sets the object's path; false when refused.
 bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
-                    std::int32_t number);
+                     std::int32_t number);
 // Resolves arg and sets the object's path; false when it resolves to no path.
 bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg);
 

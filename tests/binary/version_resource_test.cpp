@@ -12,12 +12,17 @@ namespace {
 const char *g_dll = "Kwendel.dll";
 
 std::string string_value(const std::vector<char> &info, const char *name) {
-  struct Lang { WORD language, codepage; } *langs = nullptr;
+  struct Lang {
+    WORD language, codepage;
+  } *langs = nullptr;
   UINT size = 0;
-  if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&langs), &size) || size < sizeof(Lang))
+  if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&langs),
+                      &size) ||
+      size < sizeof(Lang))
     return "";
   char query[128];
-  snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", langs[0].language, langs[0].codepage, name);
+  snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", langs[0].language,
+           langs[0].codepage, name);
   char *value = nullptr;
   if (!VerQueryValueA(info.data(), query, reinterpret_cast<void **>(&value), &size)) return "";
   return value;

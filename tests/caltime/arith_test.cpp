@@ -32,13 +32,16 @@ class LocalTime : public ::testing::Test {
 
 TEST(SystemTimeCmp, DepthTable) {
   const SYSTEMTIME a = make_st(2024, 5, 1, 10, 0, 0), b = make_st(2024, 5, 1, 9, 59, 59);
-  const struct { uint16_t depth; int32_t ab; } cases[] = {
-      {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {0, 1}, {6, 1}, {65535, 1}};
+  const struct {
+    uint16_t depth;
+    int32_t ab;
+  } cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {0, 1}, {6, 1}, {65535, 1}};
   for (const auto &c : cases) {
     EXPECT_EQ(SystemTimeCmp(&a, &b, c.depth), c.ab) << c.depth;
     EXPECT_EQ(SystemTimeCmp(&b, &a, c.depth), -c.ab) << c.depth;
   }
-  const SYSTEMTIME x = make_st(2024, 5, 1, 10, 0, 0, 1, 1), y = make_st(2024, 5, 1, 10, 0, 0, 999, 6);
+  const SYSTEMTIME x = make_st(2024, 5, 1, 10, 0, 0, 1, 1),
+                   y = make_st(2024, 5, 1, 10, 0, 0, 999, 6);
   for (uint16_t depth = 0; depth < 8; ++depth) EXPECT_EQ(SystemTimeCmp(&x, &y, depth), 0);
   const SYSTEMTIME big = make_st(60000, 1, 1), small = make_st(2000, 1, 1);
   EXPECT_EQ(SystemTimeCmp(&big, &small, 1), 1);  // unsigned fields
@@ -107,11 +110,10 @@ TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
     void (*shift)(struct tm *, int32_t);
     int32_t minutes;
     int from_year, year, mon, mday, hour, min;
-  } cases[] = {
-      {add, kMax, 2024, 2092, 1, 19, 3, 14},      {sub, -kMax, 2024, 2092, 1, 19, 3, 14},
-      {add, -kMax, 2090, 2021, 12, 13, 20, 46},   {sub, kMax, 2090, 2021, 12, 13, 20, 46},
-      {add, kMax + 1, 2024, 2024, 1, 1, 0, 0},    {add, -kMax - 1, 2090, 2090, 1, 1, 0, 0},
-      {sub, kMax + 1, 2090, 2090, 1, 1, 0, 0},    {sub, INT32_MIN, 2024, 2024, 1, 1, 0, 0}};
+  } cases[] = {{add, kMax, 2024, 2092, 1, 19, 3, 14},    {sub, -kMax, 2024, 2092, 1, 19, 3, 14},
+               {add, -kMax, 2090, 2021, 12, 13, 20, 46}, {sub, kMax, 2090, 2021, 12, 13, 20, 46},
+               {add, kMax + 1, 2024, 2024, 1, 1, 0, 0},  {add, -kMax - 1, 2090, 2090, 1, 1, 0, 0},
+               {sub, kMax + 1, 2090, 2090, 1, 1, 0, 0},  {sub, INT32_MIN, 2024, 2024, 1, 1, 0, 0}};
   for (const auto &c : cases) {
     struct tm t = make_tm(c.from_year, 1, 1, 0, 0, 0);
     c.shift(&t, c.minutes);

@@ -32,18 +32,26 @@ std::string written(void (*write)(char *)) {
 }
 
 TEST(DateTimeText, ParserAcceptsAndRejects) {
-  struct Case { const char *text; bool accepted; int year, mon, mday, hour, min, sec; } cases[] = {
-      {"2024-02-31 08:00:00", true, 124, 1, 31, 8, 0, 0},
-      {"2024-01-01 24:60:60", true, 124, 0, 1, 24, 60, 60},
-      {"2000-01-01 00:00:00", true, 100, 0, 1, 0, 0, 0},
-      {"3000-12-31 23:59:59", true, 1100, 11, 31, 23, 59, 59},
-      {"2024/01/02T03.04.05", true, 124, 0, 2, 3, 4, 5},
-      {"2024- 7- 7 7a:+5: 7", true, 124, 6, 7, 7, 5, 7},
-      {"2024-01-01 a7:a7:a7", true, 124, 0, 1, 0, 0, 0},
-      {"1999-12-31 23:59:59", false}, {"3001-01-01 00:00:00", false},
-      {"2024-a7-01 00:00:00", false}, {"2024-01-a7 00:00:00", false},
-      {"2024-01-01 -1:00:00", false}, {"2024-13-01 00:00:00", false},
-      {"2024-01-32 00:00:00", false}, {"2024-01", false}, {"", false}};
+  struct Case {
+    const char *text;
+    bool accepted;
+    int year, mon, mday, hour, min, sec;
+  } cases[] = {{"2024-02-31 08:00:00", true, 124, 1, 31, 8, 0, 0},
+               {"2024-01-01 24:60:60", true, 124, 0, 1, 24, 60, 60},
+               {"2000-01-01 00:00:00", true, 100, 0, 1, 0, 0, 0},
+               {"3000-12-31 23:59:59", true, 1100, 11, 31, 23, 59, 59},
+               {"2024/01/02T03.04.05", true, 124, 0, 2, 3, 4, 5},
+               {"2024- 7- 7 7a:+5: 7", true, 124, 6, 7, 7, 5, 7},
+               {"2024-01-01 a7:a7:a7", true, 124, 0, 1, 0, 0, 0},
+               {"1999-12-31 23:59:59", false},
+               {"3001-01-01 00:00:00", false},
+               {"2024-a7-01 00:00:00", false},
+               {"2024-01-a7 00:00:00", false},
+               {"2024-01-01 -1:00:00", false},
+               {"2024-13-01 00:00:00", false},
+               {"2024-01-32 00:00:00", false},
+               {"2024-01", false},
+               {"", false}};
   for (const Case &c : cases) {
     struct tm t;
     std::memset(&t, 0x5A, sizeof t);
@@ -54,8 +62,9 @@ TEST(DateTimeText, ParserAcceptsAndRejects) {
     SYSTEMTIME st;
     std::memset(&st, 0x5A, sizeof st);
     KW_Time_String2st(&st, c.text);
-    const SYSTEMTIME st_want = c.accepted ? make_st(c.year + 1900, c.mon + 1, c.mday, c.hour, c.min, c.sec)
-                                          : make_st(1900, 1, 0);
+    const SYSTEMTIME st_want = c.accepted
+                                   ? make_st(c.year + 1900, c.mon + 1, c.mday, c.hour, c.min, c.sec)
+                                   : make_st(1900, 1, 0);
     EXPECT_EQ(0, std::memcmp(&st, &st_want, sizeof st)) << c.text;
   }
 }

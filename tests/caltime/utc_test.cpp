@@ -26,7 +26,8 @@ SYSTEMTIME reference_record(std::uint32_t rest) {
     ++year;
   }
   unsigned month = 1;
-  while (rest >= kMonthDays[leap(year)][month - 1] * 86400u) rest -= kMonthDays[leap(year)][month++ - 1] * 86400u;
+  while (rest >= kMonthDays[leap(year)][month - 1] * 86400u)
+    rest -= kMonthDays[leap(year)][month++ - 1] * 86400u;
   st.wYear = static_cast<uint16_t>(year);
   st.wMonth = static_cast<uint16_t>(month);
   st.wDay = static_cast<uint16_t>(rest / 86400 + 1);

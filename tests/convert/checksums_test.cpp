@@ -94,11 +94,13 @@ TEST(Crc16Combine, SplitAtManyPointsGivesTheWholeCrc) {
   // Every split of short inputs, then random splits of long ones.
   for (std::size_t n = 0; n <= 64; ++n)
     for (std::size_t cut = 0; cut <= n; ++cut)
-      ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n)) << cut << " of " << n;
+      ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n))
+          << cut << " of " << n;
   for (int round = 0; round < 300; ++round) {
     const std::size_t n = rng() % (data.size() + 1);
     const std::size_t cut = n ? rng() % (n + 1) : 0;
-    ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n)) << cut << " of " << n;
+    ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n))
+        << cut << " of " << n;
   }
   // Pieces folded one after another, as a stream is.
   std::uint16_t folded = 0;

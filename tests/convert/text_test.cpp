@@ -33,24 +33,30 @@ std::string code_text(const std::string &text, int32_t mode) {
 
 TEST(MyTrim, CutsTrailingNonAlphanumerics) {
   const std::pair<const char *, const char *> cases[] = {
-      {"abc  ", "abc"}, {"abc.!?", "abc"}, {"12,3;", "12,3"}, {"a b", "a b"}, {"   ", " "},
-      {"!", "!"},       {"x", "x"},         {"", ""},         {"ab\xE9", "ab"}, {"Z9", "Z9"}};
+      {"abc  ", "abc"}, {"abc.!?", "abc"}, {"12,3;", "12,3"}, {"a b", "a b"},   {"   ", " "},
+      {"!", "!"},       {"x", "x"},        {"", ""},          {"ab\xE9", "ab"}, {"Z9", "Z9"}};
   for (const auto &c : cases) EXPECT_EQ(trim(c.first), c.second) << '"' << c.first << '"';
 }
 
 TEST(TrimZero, DropsLeadingZerosOfEachGroup) {
-  const std::pair<const char *, const char *> cases[] = {
-      {"007", "7"},       {"192.168.001.010", "192.168.1.10"}, {"10.0.0.1", "10...1"},
-      {"0", ""},          {"000", ""},                          {"0.5", ".5"},
-      {"100", "100"},     {"12 34", "12"},                      {" 12", ""},
-      {"1.00 x", "1."}};
+  const std::pair<const char *, const char *> cases[] = {{"007", "7"},
+                                                         {"192.168.001.010", "192.168.1.10"},
+                                                         {"10.0.0.1", "10...1"},
+                                                         {"0", ""},
+                                                         {"000", ""},
+                                                         {"0.5", ".5"},
+                                                         {"100", "100"},
+                                                         {"12 34", "12"},
+                                                         {" 12", ""},
+                                                         {"1.00 x", "1."}};
   for (const auto &c : cases) EXPECT_EQ(trim_zero(c.first), c.second) << '"' << c.first << '"';
   EXPECT_EQ(trim_zero(std::string(150, '7')), std::string(99, '7'));  // cut to the work text
 }
 
 TEST(AsciiConvert, CodeShapeAndRefusals) {
   EXPECT_EQ(code_text("", 1), "18");
-  for (const char *refused : {"a b", "a-b", "a.b", "\x01", "ab/"}) EXPECT_EQ(code_text(refused, 1), "");
+  for (const char *refused : {"a b", "a-b", "a.b", "\x01", "ab/"})
+    EXPECT_EQ(code_text(refused, 1), "");
   for (std::size_t k : {1, 2, 3, 38}) {
     const std::string code = code_text(std::string(k, 'A'), 1);
     EXPECT_EQ(code.size(), 2 + 2 * k + k / 2) << k;

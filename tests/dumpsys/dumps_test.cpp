@@ -34,9 +34,13 @@ TEST(SprintfHex, Lines) {
 }
 
 TEST(SprintfINT32, NumberTexts) {
-  const struct { int32_t value; int32_t hex; const char *text; } cases[] = {
-      {5, 0, " 5"}, {-5, 0, "-5"}, {123, 0, "123"}, {INT32_MIN, 0, "-2147483648"},
-      {-1, 1, "0xFFFFFFFF"}, {255, 7, "0x000000FF"}};
+  const struct {
+    int32_t value;
+    int32_t hex;
+    const char *text;
+  } cases[] = {{5, 0, " 5"},          {-5, 0, "-5"},
+               {123, 0, "123"},       {INT32_MIN, 0, "-2147483648"},
+               {-1, 1, "0xFFFFFFFF"}, {255, 7, "0x000000FF"}};
   for (const auto &c : cases) {
     char out[40];
     std::memset(out, 'Z', sizeof out);

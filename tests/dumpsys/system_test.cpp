@@ -41,17 +41,21 @@ TEST(AccurateDelay, FallbackSleepWithoutCounter) {
   kw::plat::set_counter_disabled(true);
   kw::plat::set_sleep_hook(&record_sleep);
   g_sleeps.clear();
-  const double delays[] = {10.9, 0.0, -5.0, std::numeric_limits<double>::quiet_NaN(),
-                           4294967279.0, 1e12, std::numeric_limits<double>::infinity()};
+  const double delays[] = {10.9,
+                           0.0,
+                           -5.0,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           4294967279.0,
+                           1e12,
+                           std::numeric_limits<double>::infinity()};
   for (double ms : delays) EXPECT_EQ(KW_AccurateDelayMs(ms), 0);
   kw::plat::set_sleep_hook(nullptr);
-  EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{25, 15, 15, 15, 4294967294u, 4294967294u,
-                                                  4294967294u}));
+  EXPECT_EQ(g_sleeps,
+            (std::vector<std::uint32_t>{25, 15, 15, 15, 4294967294u, 4294967294u, 4294967294u}));
   const auto start = Clock::now();
   EXPECT_EQ(KW_AccurateDelayMs(10.9), 0);
   EXPECT_GE(ms_since(start), 24.0);  // Sleep's granularity may round a little
   kw::plat::set_counter_disabled(false);
 }
-
 
 }  // namespace

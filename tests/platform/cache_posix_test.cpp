@@ -80,7 +80,8 @@ class CoarseTimes : public ::testing::Test {
       mounted_ = true;
       const std::string probe = mount_point_ + "/probe";
       kwtest::write_file(probe, "x");
-      if (stat_of(probe).st_mtim.tv_nsec != 0) why_not_ = "the image keeps time stamps finer than a second";
+      if (stat_of(probe).st_mtim.tv_nsec != 0)
+        why_not_ = "the image keeps time stamps finer than a second";
       unlink(probe.c_str());
     }
   }
@@ -95,7 +96,9 @@ class CoarseTimes : public ::testing::Test {
   static std::string path_in_mount(const char *name) { return mount_point_ + "/" + name; }
 
  private:
-  static int run_quietly(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+  static int run_quietly(const std::string &command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+  }
   static int truncate_image(const std::string &image) {
     const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return -1;
@@ -176,7 +179,7 @@ TEST(ParseCacheNames, AgedFileReadWithNamesInAnotherCase) {
   kwtest::TempFile file(kwtest::unique_name("cache_case"));
   kwtest::write_file(file.path(), "[Main]\r\nColour=red\r\n[Other]\r\ncolour=blue\r\n");
   make_old(file.path());
-  wait_past_settle_time();  // the change time settles too
+  wait_past_settle_time();                // the change time settles too
   for (int pass = 0; pass < 2; ++pass) {  // parsed, then from the kept index
     EXPECT_EQ(read_string(file.path(), "main", "COLOUR"), "red");
     EXPECT_EQ(read_string(file.path(), "OTHER", "Colour"), "blue");

@@ -3,9 +3,9 @@
 // POSIX permissions have no counterpart in the Windows calls.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,7 +84,8 @@ TEST(DiskPosix, ManyProcessesWritingDistinctKeysLoseNothing) {
 TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
   kwtest::TempFile file(kwtest::unique_name("crash"));
   std::string base;
-  for (int k = 0; k < 4000; ++k) base += "key" + std::to_string(k) + "=value" + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 4000; ++k)
+    base += "key" + std::to_string(k) + "=value" + std::to_string(k) + "\r\n";
   const std::string tail = "[end]\r\nlast=1\r\n";
   kwtest::write_file(file.path(), "[data]\r\n" + base + tail);
   for (int round = 0; round < 15; ++round) {
@@ -295,12 +296,14 @@ TEST(DiskFaults, FullDisk) {
     struct rlimit limit = {64, 64};  // the file may not grow past 64 bytes
     setrlimit(RLIMIT_FSIZE, &limit);
     int failures = 0;
-    failures += kw::plat::profile_write_string("a", "k", std::string(200, 'v').c_str(), path.c_str());
+    failures +=
+        kw::plat::profile_write_string("a", "k", std::string(200, 'v').c_str(), path.c_str());
     failures += kwtest::read_file(path) != kOriginal;
     failures += !no_temporary_files(dir);
     limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
     setrlimit(RLIMIT_FSIZE, &limit);
-    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());  // works once there is room
+    failures +=
+        !kw::plat::profile_write_string("a", "k", "2", path.c_str());  // works once there is room
     return failures;
   });
 }

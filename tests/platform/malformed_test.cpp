@@ -10,12 +10,12 @@
 namespace {
 
 std::string fixture_bytes(const char *name) {
-  return kwtest::read_file(kwtest::beside_exe(std::string("fixtures") +
-                                              kw::plat::path_separator() + name));
+  return kwtest::read_file(
+      kwtest::beside_exe(std::string("fixtures") + kw::plat::path_separator() + name));
 }
 
 std::string read_string(const std::string &path, const char *section, const char *key,
-                std::uint32_t size = 64) {
+                        std::uint32_t size = 64) {
   std::string buf(size, '\0');
   kw::plat::profile_get_string(section, key, nullptr, &buf[0], size, path.c_str());
   return std::string(buf.c_str());

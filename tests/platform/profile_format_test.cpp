@@ -22,8 +22,8 @@ struct Row {
   Call call;
   const char *section;
   const char *key;
-  const char *value;  // Write: the value (null deletes); String: the default; Int: unused
-  std::uint32_t size; // buffer size of the reads
+  const char *value;       // Write: the value (null deletes); String: the default; Int: unused
+  std::uint32_t size;      // buffer size of the reads
   std::string expect_buf;  // reads: bytes up to and including the final NUL(s)
   long long expect_result;
   std::optional<std::string> after;  // nullopt: the file is left as it was (or absent)
@@ -31,10 +31,13 @@ struct Row {
 };
 
 constexpr const char *kWineWritesCrlf = "Wine rewrites every line with CRLF endings";
-constexpr const char *kWineCutsWithOneNul = "Wine ends a cut list of names or keys with one NUL where Windows writes two";
+constexpr const char *kWineCutsWithOneNul =
+    "Wine ends a cut list of names or keys with one NUL where Windows writes two";
 constexpr const char *kWineTidies =
     "Wine rewrites the whole file tidied (blank lines dropped, spaces around '=' removed)";
 
+// One case a line, wider than the column limit, to read as a table.
+// clang-format off
 const Row kRows[] = {
     // ---- reading: lines, breaks and white space
     {"crlf", "[App]\r\nkey=value\r\n", Call::kString, "App", "key", nullptr, 100, "value\0"s, 5},
@@ -121,6 +124,7 @@ const Row kRows[] = {
     {"delete_section", "[a]\r\nk=1\r\n[b]\r\nj=2\r\n", Call::kWrite, "a", nullptr, nullptr, 0, "", 1, "[b]\r\nj=2\r\n"s},
     {"utf8_mark_kept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Call::kWrite, "a", "k", "2", 0, "", 1, "\xEF\xBB\xBF[a]\r\nk=2\r\n"s},
 };
+// clang-format on
 
 // Failures name the row, not its bytes.
 void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
@@ -140,12 +144,8 @@ TEST_P(ProfileFormat, Row) {
     case Call::kString:
       result = kw::plat::profile_get_string(row.section, row.key, row.value, buf, row.size, path);
       break;
-    case Call::kInt:
-      result = kw::plat::profile_get_int(row.section, row.key, 7, path);
-      break;
-    case Call::kNames:
-      result = kw::plat::profile_get_section_names(buf, row.size, path);
-      break;
+    case Call::kInt: result = kw::plat::profile_get_int(row.section, row.key, 7, path); break;
+    case Call::kNames: result = kw::plat::profile_get_section_names(buf, row.size, path); break;
     case Call::kLines:
       result = kw::plat::profile_get_section(row.section, buf, row.size, path);
       break;

@@ -104,7 +104,8 @@ TEST(ReplacePosix, KilledCreatorLeavesNoFileOrAWholeOne) {
   unlink(path.c_str());
   ASSERT_TRUE(kw::plat::profile_write_string("s", "k", "v", path.c_str()));
   EXPECT_EQ(kwtest::read_file(path), whole);
-  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{}) << "dead writers' files remain";
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{})
+      << "dead writers' files remain";
 }
 
 // Writers that all find the file missing: one creates it, the others edit what it made.
@@ -186,9 +187,10 @@ TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
     ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     const ino_t inode = stat_of(path).st_ino;
-    EXPECT_EQ(as_user(kNobody, kNobody, [&] {
-                return kw::plat::profile_write_string("a", "k", "22", path.c_str()) ? 0 : 1;
-              }),
+    EXPECT_EQ(as_user(kNobody, kNobody,
+                      [&] {
+                        return kw::plat::profile_write_string("a", "k", "22", path.c_str()) ? 0 : 1;
+                      }),
               0)
         << "the write failed";
     EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=22\r\n");
@@ -286,8 +288,8 @@ TEST(ReplacePosix, EditOutcomes) {
   std::string text;
   auto replace = [&text](const std::string &file, bool may_create, EditResult r) {
     FileStamp stored;
-    return kw::ini::replace_file(file.c_str(), may_create, text,
-                                 [r](std::string &) { return r; }, &stored);
+    return kw::ini::replace_file(
+        file.c_str(), may_create, text, [r](std::string &) { return r; }, &stored);
   };
   EXPECT_TRUE(replace(path, true, EditResult::kUnchanged));
   EXPECT_EQ(text, "[a]\r\nk=1\r\n");

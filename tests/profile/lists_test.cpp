@@ -68,7 +68,7 @@ struct Record {
 };
 
 std::vector<Record> list_keys(const std::string &arg, int32_t max, uint16_t *count,
-                         std::vector<char> &out) {
+                              std::vector<char> &out) {
   std::fill(out.begin(), out.end(), 'Z');
   *count = KW_GetAllKeys_Ex(arg.c_str(), out.data(), max);
   std::vector<Record> records;
@@ -82,16 +82,18 @@ std::vector<Record> list_keys(const std::string &arg, int32_t max, uint16_t *cou
 }
 
 TEST_F(ListFile, KeyRecords) {
-  kwtest::write_file(file.path(), "[S]\r\na=1\r\nbb=22\r\n[T]\r\nk=ab=c\r\nk2=a=b\r\nflag\r\n"
-                                  "url=http://x/?a=b\r\n");
+  kwtest::write_file(file.path(),
+                     "[S]\r\na=1\r\nbb=22\r\n[T]\r\nk=ab=c\r\nk2=a=b\r\nflag\r\n"
+                     "url=http://x/?a=b\r\n");
   std::vector<char> out(150 * 12, 'Z');
   uint16_t n = 0;
-  EXPECT_EQ(list_keys(file.name() + "|S", 10, &n, out), (std::vector<Record>{{"a", "1"}, {"bb", "22"}}));
+  EXPECT_EQ(list_keys(file.name() + "|S", 10, &n, out),
+            (std::vector<Record>{{"a", "1"}, {"bb", "22"}}));
   EXPECT_EQ(list_keys(file.name() + "|S", 1, &n, out), (std::vector<Record>{{"a", "1"}}));
   EXPECT_EQ(out[150], 'Z') << "record 1 is not written";
-  EXPECT_EQ(list_keys(file.name() + "|T", 10, &n, out),
-            (std::vector<Record>{
-                {"k", "ab=c"}, {"k2", "a=b"}, {"flag", ""}, {"url", "http://x/?a=b"}}));
+  EXPECT_EQ(
+      list_keys(file.name() + "|T", 10, &n, out),
+      (std::vector<Record>{{"k", "ab=c"}, {"k2", "a=b"}, {"flag", ""}, {"url", "http://x/?a=b"}}));
   EXPECT_EQ(list_keys(file.name() + "|none", 5, &n, out), (std::vector<Record>{{"", ""}}));
   EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 150, [](char c) { return c == 0; }));
   EXPECT_EQ(out[150], 'Z');

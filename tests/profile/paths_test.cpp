@@ -97,10 +97,14 @@ TEST(ResolveIniPath, LongArgumentsAreRefusedNotCut) {
 
 TEST(CheckIniArgs, Bounds) {
   const std::string ok_path(8, 'p');
-  const struct { std::size_t section, key; std::int32_t number; std::size_t path; int result; } cases[] = {
-      {2, 2, 1, 8, 1},   {60, 60, -5, 300, 1}, {1, 2, 1, 8, 0}, {61, 2, 1, 8, 0},
-      {2, 1, 1, 8, 0},   {2, 61, 1, 8, 0},     {2, 2, 0, 8, 0}, {2, 2, 1, 7, 0},
-      {0, 2, 1, 8, 0}};
+  const struct {
+    std::size_t section, key;
+    std::int32_t number;
+    std::size_t path;
+    int result;
+  } cases[] = {{2, 2, 1, 8, 1},  {60, 60, -5, 300, 1}, {1, 2, 1, 8, 0},
+               {61, 2, 1, 8, 0}, {2, 1, 1, 8, 0},      {2, 61, 1, 8, 0},
+               {2, 2, 0, 8, 0},  {2, 2, 1, 7, 0},      {0, 2, 1, 8, 0}};
   for (const auto &c : cases) {
     EXPECT_EQ(CheckIniArgs(std::string(c.section, 's').c_str(), std::string(c.key, 'k').c_str(),
                            c.number, std::string(c.path, 'p').c_str()),

@@ -50,9 +50,12 @@ TEST_F(ProfileFile, WritesAndNumbers) {
   EXPECT_EQ(read("Main", "zero"), "0");
   EXPECT_EQ(KW_Ini_GetInt_Ex(arg().c_str(), "min"), INT32_MIN);
   EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), "max"), INT32_MAX);
-  const std::pair<const char *, int32_t> long_cases[] = {
-      {"42xyz", 42}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"-7", -7},
-      {"abc", 0},    {"+15", 15}};
+  const std::pair<const char *, int32_t> long_cases[] = {{"42xyz", 42},
+                                                         {"99999999999", INT32_MAX},
+                                                         {"-99999999999", INT32_MIN},
+                                                         {"-7", -7},
+                                                         {"abc", 0},
+                                                         {"+15", 15}};
   for (const auto &c : long_cases) {
     KW_WriteIniString_Ex(arg().c_str(), "text", c.first);
     EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), "text"), c.second) << c.first;
@@ -143,7 +146,11 @@ TEST_F(ProfileFile, PlainHexBlocks) {
   const std::uint8_t bytes[] = {0x00, 0x7F, 0xFF};
   ASSERT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", bytes, 3), 1);
   EXPECT_EQ(read("Main", "blk"), "007FFF");
-  const struct { uint32_t size; int32_t result; std::vector<std::uint8_t> bytes; } reads[] = {
+  const struct {
+    uint32_t size;
+    int32_t result;
+    std::vector<std::uint8_t> bytes;
+  } reads[] = {
       {3, 3, {0x00, 0x7F, 0xFF}}, {2, 2, {0x00, 0x7F}}, {8, 3, {0x00, 0x7F, 0xFF, 0, 0, 0, 0, 0}}};
   for (const auto &r : reads) {
     auto out = kwtest::sentinel_bytes(10);
@@ -180,7 +187,8 @@ TEST_F(ProfileFile, ScrambledBlocksRoundTrip) {
   // Wine's profile code fails on values of 32,767 characters or more (Windows
   // takes them), so under Wine the largest block is the one of 32,766 digits.
   const std::size_t largest = kwtest::on_windows() ? 16383 : 32767;
-  for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{17}, std::size_t{1000}, largest}) {
+  for (std::size_t n :
+       {std::size_t{1}, std::size_t{2}, std::size_t{17}, std::size_t{1000}, largest}) {
     std::vector<std::uint8_t> block(n);
     for (auto &b : block) b = static_cast<std::uint8_t>(rng());
     KW_WriteIniEnc_Ex(arg().c_str(), "first", block.data(), static_cast<int32_t>(n));

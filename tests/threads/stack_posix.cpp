@@ -22,7 +22,8 @@ struct Job {
 };
 
 std::size_t run_on_small_stack(const kwtest::Exercise &e, const std::string &tag) {
-  void *region = mmap(nullptr, kStack + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void *region =
+      mmap(nullptr, kStack + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   EXPECT_NE(region, MAP_FAILED);
   mprotect(region, kPage, PROT_NONE);  // an overflow faults instead of writing elsewhere
   auto *stack = static_cast<unsigned char *>(region) + kPage;
@@ -32,11 +33,15 @@ std::size_t run_on_small_stack(const kwtest::Exercise &e, const std::string &tag
   pthread_attr_setstack(&attr, stack, kStack);
   Job job{&e, tag};
   pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attr, [](void *p) -> void * {
-              auto *j = static_cast<Job *>(p);
-              j->exercise->run(j->tag);
-              return nullptr;
-            }, &job), 0);
+  EXPECT_EQ(pthread_create(
+                &thread, &attr,
+                [](void *p) -> void * {
+                  auto *j = static_cast<Job *>(p);
+                  j->exercise->run(j->tag);
+                  return nullptr;
+                },
+                &job),
+            0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   std::size_t untouched = 0;

@@ -25,7 +25,8 @@ DWORD WINAPI run_all(void *p) {
 
 TEST(SmallStack, EveryExportFitsIn512KiB) {
   Job job{kwtest::unique_name("stack", "")};
-  HANDLE thread = CreateThread(nullptr, 512 * 1024, run_all, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, 512 * 1024, run_all, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   ASSERT_NE(thread, nullptr);
   WaitForSingleObject(thread, INFINITE);
   DWORD code = 1;

@@ -36,7 +36,9 @@ std::string escaped(const std::string &text) {
 }
 
 namespace {
-std::string reason(const char *unknown = "read error") { return errno ? std::strerror(errno) : unknown; }
+std::string reason(const char *unknown = "read error") {
+  return errno ? std::strerror(errno) : unknown;
+}
 }  // namespace
 
 Input::Input(const std::string &name) : fd_(0), name_(name) {
@@ -159,7 +161,8 @@ void write_line(const std::string &text) {
 
 void finish_output() {
   errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail("standard output: " + reason("write error"));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    fail("standard output: " + reason("write error"));
 }
 
 std::int64_t parse_int(const std::string &text, const std::string &what, std::int64_t lo,
@@ -186,7 +189,8 @@ std::int64_t parse_int(const std::string &text, const std::string &what, std::in
     else usage(what + " is not a number: \"" + text + "\" (decimal, or hex after 0x)");
     v = v > cap ? cap : v * base + d;
   }
-  const std::int64_t value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
   if (v >= cap || value < lo || value > hi)
     usage(what + " " + text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   return value;
@@ -265,7 +269,8 @@ void decode_hex(const std::string &text,
 std::string relative_path(const std::string &base, const std::string &target, char sep,
                           bool ignore_case) {
   auto same = [&](char a, char b) {
-    return ignore_case ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b))
+    return ignore_case ? std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b))
                        : a == b;
   };
   // `common` ends up at the last separator both paths share.

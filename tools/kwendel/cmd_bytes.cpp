@@ -30,8 +30,8 @@ std::uint16_t text_crc(const std::string &text) {
   std::uint16_t crc = 0;
   for (std::size_t off = 0; off < text.size(); off += kCrcPiece) {
     const std::size_t n = std::min(kCrcPiece, text.size() - off);
-    const std::uint16_t piece =
-        KW_CRC16_Get8(reinterpret_cast<const std::uint8_t *>(text.data() + off), static_cast<int32_t>(n));
+    const std::uint16_t piece = KW_CRC16_Get8(
+        reinterpret_cast<const std::uint8_t *>(text.data() + off), static_cast<int32_t>(n));
     crc = off ? kw::crc::combine(crc, piece, n) : piece;
   }
   return crc;
@@ -42,8 +42,11 @@ void add_crc16(CLI::App &app) {
   cmd->footer("Prints 0xXXXX. With --text -, one CRC a line for each line of standard input.");
   auto file = std::make_shared<std::string>("-");
   auto text = std::make_shared<std::string>();
-  auto *file_option = add_operand(cmd, "FILE", *file, "the bytes to check (- for standard input)", false);
-  auto *text_option = cmd->add_option("-t,--text", *text, "the CRC of this text (- for one text a line)")->type_name("TEXT");
+  auto *file_option =
+      add_operand(cmd, "FILE", *file, "the bytes to check (- for standard input)", false);
+  auto *text_option =
+      cmd->add_option("-t,--text", *text, "the CRC of this text (- for one text a line)")
+          ->type_name("TEXT");
   text_option->excludes(file_option);
   cmd->callback([file, text, text_option] {
     if (text_option->count()) {
@@ -94,13 +97,13 @@ void add_hex(CLI::App &app) {
     write_out("\n", 1);
   });
   auto *decode = cmd->add_subcommand("decode", "hex text to bytes on standard output");
-  decode->footer("White space between digits is skipped; anything else fails, naming its offset.\n"
-                 "Standard input is decoded as it arrives.");
+  decode->footer(
+      "White space between digits is skipped; anything else fails, naming its offset.\n"
+      "Standard input is decoded as it arrives.");
   auto text = std::make_shared<std::string>("-");
   add_operand(decode, "TEXT", *text, "the hex text (- for standard input)", false);
-  decode->callback([text] {
-    decode_hex(*text, [](const std::uint8_t *p, std::size_t n) { write_out(p, n); });
-  });
+  decode->callback(
+      [text] { decode_hex(*text, [](const std::uint8_t *p, std::size_t n) { write_out(p, n); }); });
 }
 
 void add_dump(CLI::App &app) {
@@ -112,11 +115,15 @@ void add_dump(CLI::App &app) {
   };
   auto o = std::make_shared<Options>();
   add_operand(cmd, "FILE", o->file, "the bytes (- for standard input)", false);
-  cmd->add_option("-w,--width", o->width, "bytes a line (1 to 65536, 16 by default)")->type_name("N");
+  cmd->add_option("-w,--width", o->width, "bytes a line (1 to 65536, 16 by default)")
+      ->type_name("N");
   cmd->add_option("-g,--group", o->group, "three blanks before every N bytes")->type_name("N");
   o->sep_option = cmd->add_option("-s,--sep", o->sep, "text between bytes")->type_name("TEXT");
-  o->prefix_option = cmd->add_option("-p,--prefix", o->prefix, "text before each line (0x by default)")->type_name("TEXT");
-  o->suffix_option = cmd->add_option("--suffix", o->suffix, "text after each line")->type_name("TEXT");
+  o->prefix_option =
+      cmd->add_option("-p,--prefix", o->prefix, "text before each line (0x by default)")
+          ->type_name("TEXT");
+  o->suffix_option =
+      cmd->add_option("--suffix", o->suffix, "text after each line")->type_name("TEXT");
   cmd->callback([o] {
     const auto group = static_cast<std::uint32_t>(parse_int(o->group, "--group", 0, 1 << 20));
     const auto width = static_cast<std::size_t>(parse_int(o->width, "--width", 1, 1 << 16));
@@ -124,8 +131,9 @@ void add_dump(CLI::App &app) {
                has_sep = o->sep_option->count();
     std::vector<char> line(o->prefix.size() + o->suffix.size() + width * (5 + o->sep.size()) + 8);
     for_each_piece(o->file, width, [&](const std::uint8_t *p, std::size_t n) {
-      KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p, static_cast<std::uint32_t>(n),
-                    has_suffix ? o->suffix.c_str() : nullptr, has_sep ? o->sep.c_str() : nullptr, group);
+      KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p,
+                    static_cast<std::uint32_t>(n), has_suffix ? o->suffix.c_str() : nullptr,
+                    has_sep ? o->sep.c_str() : nullptr, group);
       write_line(line.data());
     });
   });
@@ -173,10 +181,10 @@ void add_bcd(CLI::App &app) {
     std::string (*convert)(const std::string &);
   };
   static const Mode kModes[] = {
-      {"encode", "numbers 0 to 99 to packed BCD bytes", "numbers (- for one a line from standard input)",
-       bcd_encode},
-      {"decode", "packed BCD bytes (0x12) to numbers", "bytes (- for one a line from standard input)",
-       bcd_decode},
+      {"encode", "numbers 0 to 99 to packed BCD bytes",
+       "numbers (- for one a line from standard input)", bcd_encode},
+      {"decode", "packed BCD bytes (0x12) to numbers",
+       "bytes (- for one a line from standard input)", bcd_decode},
   };
   for (const Mode &mode : kModes) {
     auto *sub = cmd->add_subcommand(mode.name, mode.summary);
@@ -203,7 +211,8 @@ void add_int2str(CLI::App &app) {
     std::string prefix, width = "0", value;
   };
   auto o = std::make_shared<Options>();
-  cmd->add_option("-p,--prefix", o->prefix, "text before the digits, at most 91 characters")->type_name("TEXT");
+  cmd->add_option("-p,--prefix", o->prefix, "text before the digits, at most 91 characters")
+      ->type_name("TEXT");
   cmd->add_option("-w,--width", o->width, "at least 2, 4, 6 or 8 digits")->type_name("N");
   add_operand(cmd, "VALUE", o->value, "-2147483648 to 4294967295, decimal or 0x hex");
   cmd->callback([o] {

@@ -14,10 +14,10 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t kMaxPath = 259;         // the longest path the profile store takes
-constexpr std::size_t kMaxSectionArg = 99;    // a section argument with its file part
-constexpr std::size_t kMaxBlock = 32767;      // bytes of a stored block
-constexpr std::size_t kSectionList = 10000;   // the section-name list the library reads
+constexpr std::size_t kMaxPath = 259;        // the longest path the profile store takes
+constexpr std::size_t kMaxSectionArg = 99;   // a section argument with its file part
+constexpr std::size_t kMaxBlock = 32767;     // bytes of a stored block
+constexpr std::size_t kSectionList = 10000;  // the section-name list the library reads
 constexpr std::size_t kSectionSlot = 100;
 constexpr std::size_t kKeyRecord = 150, kKeyNameRoom = 49;
 
@@ -67,8 +67,10 @@ std::string section_name(const std::string &section) {
 }
 
 void check_name(const std::string &name, const char *what) {
-  if (name.size() < 2 || name.size() > 60) usage(std::string(what) + " names have 2 to 60 characters: " + name);
-  if (name.find_first_of("\r\n") != std::string::npos) fail(std::string("a line break in a ") + what + " name");
+  if (name.size() < 2 || name.size() > 60)
+    usage(std::string(what) + " names have 2 to 60 characters: " + name);
+  if (name.find_first_of("\r\n") != std::string::npos)
+    fail(std::string("a line break in a ") + what + " name");
 }
 
 Target resolve_target(const Options &o, const std::string &section) {
@@ -109,14 +111,16 @@ void check_is_text(const Target &t) {
   std::uint64_t offset = 0;
   const std::string hint = "; --force uses it anyway";
   while (const std::size_t n = in.read(buf.data(), buf.size())) {
-    if (offset == 0 && n >= 2 && ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF)))
+    if (offset == 0 && n >= 2 &&
+        ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF)))
       fail(t.shown + ": a UTF-16 file, which the profile store reads as empty" + hint);
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = buf[i];
       if (c >= 0x20 || is_blank(static_cast<char>(c))) continue;
       char what[32];
       std::snprintf(what, sizeof what, c ? "byte 0x%02X" : "a NUL byte", c);
-      fail(t.shown + ": not a text file (" + what + " at offset " + std::to_string(offset + i) + ")" + hint);
+      fail(t.shown + ": not a text file (" + what + " at offset " + std::to_string(offset + i) +
+           ")" + hint);
     }
     offset += n;
   }
@@ -124,10 +128,8 @@ void check_is_text(const Target &t) {
 
 void check_target(const Options &o, const Target &t, Need need) {
   switch (host::kind(t.path)) {
-    case host::Kind::kFolder:
-      fail(t.shown + ": is a folder");
-    case host::Kind::kOther:
-      fail(t.shown + ": not a regular file");
+    case host::Kind::kFolder: fail(t.shown + ": is a folder");
+    case host::Kind::kOther: fail(t.shown + ": not a regular file");
     case host::Kind::kMissing:
       if (need == Need::kExistingFile) fail(t.shown + ": no such file");
       if (host::kind(folder_of(t.path)) != host::Kind::kFolder) fail(t.shown + ": no such folder");
@@ -152,7 +154,8 @@ std::uint64_t file_size(const Target &t) {
 std::string read_value(const Target &t, const std::string &section, const std::string &key) {
   std::vector<char> buf(1 << 16);
   for (int attempt = 0;; ++attempt) {
-    KW_ReadIniString_Ex(section.c_str(), key.c_str(), buf.data(), static_cast<uint32_t>(buf.size()));
+    KW_ReadIniString_Ex(section.c_str(), key.c_str(), buf.data(),
+                        static_cast<uint32_t>(buf.size()));
     const std::size_t n = strnlen(buf.data(), buf.size());
     if (n + 1 < buf.size()) return std::string(buf.data(), n);
     const std::uint64_t room = file_size(t) + 2;
@@ -175,7 +178,8 @@ bool key_listed(const std::string &section, const std::string &key) {
 }
 
 std::vector<std::string> section_names(const Target &t, const std::string &prefix) {
-  std::vector<char> slots((kSectionList / 2 + 1) * kSectionSlot);  // 10,000 bytes list at most 5,000
+  std::vector<char> slots((kSectionList / 2 + 1) *
+                          kSectionSlot);  // 10,000 bytes list at most 5,000
   const uint16_t n = KW_GetSections_Ex(slots.data(), prefix.c_str());
   std::vector<std::string> names;
   std::size_t listed = 0;
@@ -216,7 +220,9 @@ void check_writable(const std::string &section, const std::string &key, const st
   if (value.find_first_of("\r\n") != std::string::npos)
     fail("a value with a line break does not read back; it would split into other entries");
   if (is_blank(value.front()) || is_blank(value.back()))
-    fail("white space at the ends of a value does not read back; wrap the value in quotes to keep it");
+    fail(
+        "white space at the ends of a value does not read back; wrap the value in quotes to keep "
+        "it");
 }
 
 std::string hex_text(const std::vector<std::uint8_t> &data) {
@@ -237,7 +243,8 @@ void print_hex(const std::uint8_t *data, std::size_t n) {
 // The stored text of a block: hex digits, two a byte.
 std::size_t stored_block_size(const Target &t, const std::string &section, const std::string &key) {
   const std::string text = read_value(t, section, key);
-  if (text.empty() && !key_listed(section, key)) fail(key + ": not found in section " + section_name(section));
+  if (text.empty() && !key_listed(section, key))
+    fail(key + ": not found in section " + section_name(section));
   if (text.size() % 2 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     fail(key + ": the stored value is not hex text");
   return text.size() / 2;
@@ -268,13 +275,14 @@ std::string lock_info_section(const Target &t, const std::string &section) {
   if (has_file_form(section)) return section;
   const std::string arg = t.relative + "|" + section;
   if (arg.size() > kMaxSectionArg)
-    fail(t.shown + ": --scrambler lockinfo takes a file whose path from the kwendel folder and section "
-                   "have at most 99 characters together");
+    fail(t.shown +
+         ": --scrambler lockinfo takes a file whose path from the kwendel folder and section "
+         "have at most 99 characters together");
   return arg;
 }
 
-void read_scrambled(Scrambler s, const std::string &section, const std::string &key, std::uint8_t *data,
-                   std::size_t n) {
+void read_scrambled(Scrambler s, const std::string &section, const std::string &key,
+                    std::uint8_t *data, std::size_t n) {
   const auto count = static_cast<int32_t>(n);
   if (s == Scrambler::kFirst) KW_ReadIniEnc_Ex(section.c_str(), key.c_str(), data, count);
   else if (s == Scrambler::kSecond) KW_ReadIniEnc_ExB3A7(section.c_str(), key.c_str(), data, count);
@@ -282,10 +290,11 @@ void read_scrambled(Scrambler s, const std::string &section, const std::string &
 }
 
 void write_scrambled(Scrambler s, const std::string &section, const std::string &key,
-                    const std::vector<std::uint8_t> &data) {
+                     const std::vector<std::uint8_t> &data) {
   const auto count = static_cast<int32_t>(data.size());
   if (s == Scrambler::kFirst) KW_WriteIniEnc_Ex(section.c_str(), key.c_str(), data.data(), count);
-  else if (s == Scrambler::kSecond) KW_WriteIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), count);
+  else if (s == Scrambler::kSecond)
+    KW_WriteIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), count);
   else KW_WriteIniEnc(section.c_str(), key.c_str(), data.data(), count);
 }
 
@@ -294,13 +303,15 @@ void write_scrambled(Scrambler s, const std::string &section, const std::string 
 template <typename ReadFn>
 void print_block(const Options &o, std::size_t stored, ReadFn read) {
   std::size_t n = stored;
-  if (o.size_option->count()) n = std::min(n, static_cast<std::size_t>(parse_int(o.size, "--size", 1, kMaxBlock)));
+  if (o.size_option->count())
+    n = std::min(n, static_cast<std::size_t>(parse_int(o.size, "--size", 1, kMaxBlock)));
   const bool cut = n > kMaxBlock;
   if (cut) n = kMaxBlock;
   std::vector<std::uint8_t> data(n);
   if (n) n = read(data.data(), n);
   print_hex(data.data(), n);
-  if (cut) fail("the block holds " + std::to_string(stored) + " bytes; the library reads 32,767 of them");
+  if (cut)
+    fail("the block holds " + std::to_string(stored) + " bytes; the library reads 32,767 of them");
 }
 
 std::string stdin_value() {
@@ -332,8 +343,12 @@ void add_ini(CLI::App &app) {
   auto command = [&](const char *name, const char *summary) {
     return ini->add_subcommand(name, summary)->fallthrough();
   };
-  auto section_operand = [&](CLI::App *sub) { add_operand(sub, "SECTION", o->section, "a section, or FILE|SECTION"); };
-  auto key_operand = [&](CLI::App *sub) { add_operand(sub, "KEY", o->key, "a key, 2 to 60 characters"); };
+  auto section_operand = [&](CLI::App *sub) {
+    add_operand(sub, "SECTION", o->section, "a section, or FILE|SECTION");
+  };
+  auto key_operand = [&](CLI::App *sub) {
+    add_operand(sub, "KEY", o->key, "a key, 2 to 60 characters");
+  };
   // The section argument, checked as the library checks it.
   auto section_of = [](const Options &opt, bool check = true) {
     if (opt.section.size() > kMaxSectionArg) usage("section argument longer than 99 characters");
@@ -358,7 +373,8 @@ void add_ini(CLI::App &app) {
   auto *set = command("set", "store a value and check it reads back");
   section_operand(set);
   key_operand(set);
-  add_operand(set, "VALUE", o->value, "the value (- for standard input, one final line break dropped)");
+  add_operand(set, "VALUE", o->value,
+              "the value (- for standard input, one final line break dropped)");
   set->callback([o, section_of] {
     const std::string section = section_of(*o);
     check_name(o->key, "key");
@@ -397,7 +413,8 @@ void add_ini(CLI::App &app) {
   });
 
   auto *sections = command("sections", "list the section names (needs --file)");
-  add_operand(sections, "PREFIX", o->prefix, "only names that begin with this (case matters)", false);
+  add_operand(sections, "PREFIX", o->prefix, "only names that begin with this (case matters)",
+              false);
   sections->callback([o] {
     if (!o->file_option->count()) usage("sections needs --file PATH");
     const Target t = resolve_target(*o, "");
@@ -438,8 +455,11 @@ void add_ini(CLI::App &app) {
                            : command("get-hex", "print a stored byte block as hex");
     section_operand(read);
     key_operand(read);
-    auto *size = read->add_option("-n,--size", o->size, "at most this many bytes (all by default)")->type_name("N");
-    if (scrambled) read->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")->type_name("NAME");
+    auto *size = read->add_option("-n,--size", o->size, "at most this many bytes (all by default)")
+                     ->type_name("N");
+    if (scrambled)
+      read->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")
+          ->type_name("NAME");
     read->callback([o, section_of, scrambled, size] {
       o->size_option = size;
       std::string section = section_of(*o);
@@ -466,8 +486,11 @@ void add_ini(CLI::App &app) {
                             : command("set-hex", "store bytes as hex text");
     section_operand(write);
     key_operand(write);
-    add_operand(write, "HEX", o->value, "the bytes as hex text, 1 to 32,767 (- for standard input)");
-    if (scrambled) write->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")->type_name("NAME");
+    add_operand(write, "HEX", o->value,
+                "the bytes as hex text, 1 to 32,767 (- for standard input)");
+    if (scrambled)
+      write->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")
+          ->type_name("NAME");
     write->callback([o, section_of, scrambled] {
       std::string section = section_of(*o);
       check_name(o->key, "key");
@@ -478,16 +501,19 @@ void add_ini(CLI::App &app) {
       const std::string plain_section = section;
       std::vector<std::uint8_t> back(data.size());
       if (!scrambled) {
-        if (!KW_ini_WriteHex_Ex(section.c_str(), o->key.c_str(), data.data(), static_cast<int32_t>(data.size())))
+        if (!KW_ini_WriteHex_Ex(section.c_str(), o->key.c_str(), data.data(),
+                                static_cast<int32_t>(data.size())))
           not_done(t, "the block was not stored", "");
-        KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), back.data(), static_cast<uint32_t>(back.size()));
+        KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), back.data(),
+                          static_cast<uint32_t>(back.size()));
       } else {
         if (s == Scrambler::kLockInfo) section = lock_info_section(t, section);
         write_scrambled(s, section, o->key, data);
         read_scrambled(s, section, o->key, back.data(), back.size());
       }
       const std::string stored = read_value(t, plain_section, o->key);
-      if (back != data || stored.size() != 2 * data.size()) not_done(t, "the block was not stored", stored);
+      if (back != data || stored.size() != 2 * data.size())
+        not_done(t, "the block was not stored", stored);
     });
   }
 }

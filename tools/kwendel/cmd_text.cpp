@@ -24,7 +24,8 @@ void add_trim(CLI::App &app) {
     KW_MyTrim(buf.data());
     write_line(buf.data());
   });
-  auto *trimzero = app.add_subcommand("trimzero", "drop leading zeros of dotted groups (192.168.001.010)");
+  auto *trimzero =
+      app.add_subcommand("trimzero", "drop leading zeros of dotted groups (192.168.001.010)");
   add_operand(trimzero, "TEXT", *text, "the text");
   trimzero->callback([text] {
     std::vector<char> buf(text->begin(), text->end());
@@ -40,7 +41,8 @@ void add_code(CLI::App &app) {
   cmd->require_subcommand(1);
   auto text = std::make_shared<std::string>();
   for (int mode : {1, 2}) {
-    auto *sub = mode == 1 ? cmd->add_subcommand("encode", "a text (letters, digits, at most 38) to its code")
+    auto *sub = mode == 1 ? cmd->add_subcommand("encode",
+                                                "a text (letters, digits, at most 38) to its code")
                           : cmd->add_subcommand("decode", "a code back to its text");
     add_operand(sub, mode == 1 ? "TEXT" : "CODE", *text, "at most 99 characters");
     sub->callback([text, mode] {
@@ -66,7 +68,7 @@ void add_scramble(CLI::App &app) {
   cmd->add_option("-k,--key", o->key, "the key, 0 to 255")->type_name("K")->required();
   struct Mode {
     const char *name, *summary;
-    void (KWAPI *run)(uint8_t *, uint32_t, uint8_t);
+    void(KWAPI *run)(uint8_t *, uint32_t, uint8_t);
   };
   static const Mode kModes[] = {{"xor", "xor every byte with the key", KW_SimpleXOR},
                                 {"encrypt", "scramble with the key", KW_SimpleEncrypt},
@@ -109,8 +111,10 @@ void add_clip(CLI::App &app) {
       char buf[1 << 16];
       while (const std::size_t n = in.read(buf, sizeof buf)) value.append(buf, n);
     }
-    if (value.find('\0') != std::string::npos) fail("standard input holds a NUL byte, which ends a clipboard text");
-    if (!CopyToClipboard(value.c_str())) fail("the clipboard could not be opened (no display or clipboard tool?)");
+    if (value.find('\0') != std::string::npos)
+      fail("standard input holds a NUL byte, which ends a clipboard text");
+    if (!CopyToClipboard(value.c_str()))
+      fail("the clipboard could not be opened (no display or clipboard tool?)");
   });
 }
 

@@ -51,12 +51,15 @@ SYSTEMTIME parse_record(const std::string &text) {
 std::string to_utc(const std::string &text) {
   check_text(text);
   // The layout is fixed, so the texts compare as the times do.
-  if (text < kFirstCounted) fail("before " + std::string(kFirstCounted) + ", where the count starts: " + text);
-  if (text > kLastCounted) fail("after " + std::string(kLastCounted) + ", the last second the count holds: " + text);
+  if (text < kFirstCounted)
+    fail("before " + std::string(kFirstCounted) + ", where the count starts: " + text);
+  if (text > kLastCounted)
+    fail("after " + std::string(kLastCounted) + ", the last second the count holds: " + text);
   const uint32_t count = KW_utc_string2Second(text.c_str());
   char back[20];
   KW_utc_Second2String(back, count);
-  if (text != back) fail("the count " + std::to_string(count) + " reads back as " + back + ", not " + text);
+  if (text != back)
+    fail("the count " + std::to_string(count) + " reads back as " + back + ", not " + text);
   return std::to_string(count);
 }
 
@@ -105,7 +108,8 @@ void add_time(CLI::App &app) {
     write_line(std::to_string(now) + " " + KW_utc_Second2String_ret(nullptr, now));
   });
   auto *to = cmd->add_subcommand("to-utc", "a date-time text as a UTC second count");
-  add_operand(to, "TEXT", o->first, "2020-01-01 00:00:00 to 2156-02-07 06:28:15 (- for one a line)");
+  add_operand(to, "TEXT", o->first,
+              "2020-01-01 00:00:00 to 2156-02-07 06:28:15 (- for one a line)");
   to->callback([o] { one_or_each_line(o->first, to_utc); });
 
   auto *from = cmd->add_subcommand("from-utc", "a UTC second count as a date-time text");
@@ -121,7 +125,8 @@ void add_time(CLI::App &app) {
     write_line("seconds " + std::to_string(seconds_between(a, b)));
   });
 
-  auto *add = cmd->add_subcommand("add-minutes", "the local time N minutes later (N may be negative)");
+  auto *add =
+      cmd->add_subcommand("add-minutes", "the local time N minutes later (N may be negative)");
   add_operand(add, "TEXT", o->first, "a date-time text");
   add_operand(add, "N", o->second, "-35791394 to 35791394");
   add->callback([o] {

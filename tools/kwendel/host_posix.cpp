@@ -77,8 +77,10 @@ std::string make_temp_dir(const std::string &parent) {
 }
 
 void remove_tree(const std::string &dir) {
-  nftw(dir.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); },
-       16, FTW_DEPTH | FTW_PHYS);
+  nftw(
+      dir.c_str(),
+      [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
+      FTW_DEPTH | FTW_PHYS);
 }
 
 double seconds_now() {

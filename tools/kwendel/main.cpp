@@ -18,7 +18,8 @@ const char kFooter[] =
 // The selected commands, outermost first, e.g. {ini, get}.
 std::vector<const CLI::App *> command_chain(const CLI::App &app) {
   std::vector<const CLI::App *> chain{&app};
-  while (!chain.back()->get_subcommands().empty()) chain.push_back(chain.back()->get_subcommands().front());
+  while (!chain.back()->get_subcommands().empty())
+    chain.push_back(chain.back()->get_subcommands().front());
   return chain;
 }
 
@@ -34,7 +35,8 @@ std::string describe(const CLI::ParseError &e, const CLI::App &app) {
   const std::string what = e.what();
   if (!extras.empty()) {
     const std::string &word = extras.front();
-    const bool negative_number = word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
+    const bool negative_number =
+        word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
     if (word.size() > 1 && word[0] == '-' && !negative_number) return "unknown option " + word;
     if (!all_commands(deepest).empty() && deepest.get_subcommands().empty()) {
       if (chain.size() == 1) return "unknown command " + word + " (kwendel --help lists them)";
@@ -45,11 +47,13 @@ std::string describe(const CLI::ParseError &e, const CLI::App &app) {
   if (what == "A subcommand is required") {
     if (chain.size() == 1) return "missing command (kwendel --help lists them)";
     std::string names;
-    for (const CLI::App *sub : all_commands(deepest)) names += (names.empty() ? "" : ", ") + sub->get_name();
+    for (const CLI::App *sub : all_commands(deepest))
+      names += (names.empty() ? "" : ", ") + sub->get_name();
     return "missing " + deepest.get_name() + " command (" + names + ")";
   }
   const std::string required = " is required";
-  if (what.size() > required.size() && what.compare(what.size() - required.size(), required.size(), required) == 0)
+  if (what.size() > required.size() &&
+      what.compare(what.size() - required.size(), required.size(), required) == 0)
     return "missing " + what.substr(0, what.size() - required.size());
   const std::size_t colon = what.find(": ");
   if (colon != std::string::npos) {
@@ -83,8 +87,9 @@ int main(int argc, char **argv) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION);
   app.require_subcommand(1);
-  for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""}, {"SUBCOMMAND", "COMMAND"},
-                             {"Positionals", "Arguments"}})
+  for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""},
+                            {"SUBCOMMAND", "COMMAND"},
+                            {"Positionals", "Arguments"}})
     app.get_formatter()->label(label.first, label.second);
   app.get_formatter()->column_width(34);
   cli::add_ini(app);
@@ -102,7 +107,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::CallForHelp &) {
       const bool top = command_chain(app).back()->get_name() == "help";
       const std::string text =
-          top ? app.get_formatter()->make_help(&app, "kwendel", CLI::AppFormatMode::Normal) : app.help();
+          top ? app.get_formatter()->make_help(&app, "kwendel", CLI::AppFormatMode::Normal)
+              : app.help();
       cli::write_out(text.data(), text.size());
     } catch (const CLI::CallForVersion &e) {
       cli::write_line(e.what());

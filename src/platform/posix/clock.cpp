@@ -80,8 +80,8 @@ void learn_lateness(std::int64_t late_ns) {
 }
 
 void sleep_until_ns(std::int64_t wake_ns) {
-  const struct timespec wake{static_cast<time_t>(wake_ns / kNsPerSecond),
-                             static_cast<long>(wake_ns % kNsPerSecond)};
+  const timespec wake{static_cast<time_t>(wake_ns / kNsPerSecond),
+                      static_cast<long>(wake_ns % kNsPerSecond)};
   // An absolute deadline: a signal does not make the sleep drift.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }
@@ -109,7 +109,7 @@ void sleep_short_of(std::int64_t deadline_ticks) {
 }
 
 void backend::sleep_ms(std::uint32_t ms) {
-  struct timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }

@@ -6,7 +6,9 @@
 namespace kw::ini {
 namespace {
 
-bool has_utf8_mark(std::string_view t) { return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+bool has_utf8_mark(std::string_view t) {
+  return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
 
 // The first CR or LF at or after p, eight bytes at a time.
 std::size_t find_break(const char *t, std::size_t p, std::size_t n) {
@@ -113,12 +115,16 @@ bool listable_name(std::string_view name) { return !name.empty() && name.front()
 }  // namespace
 
 bool is_utf16(std::string_view t) {
-  return t.size() >= 2 && ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
-                           (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF));
+  return t.size() >= 2 &&
+         ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
+          (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF));
 }
 
 LineScanner::LineScanner(std::string_view text)
-    : text_(text), pos_(is_utf16(text) ? text.size() : has_utf8_mark(text) ? 3 : 0) {}
+    : text_(text),
+      pos_(is_utf16(text)        ? text.size()
+           : has_utf8_mark(text) ? 3
+                                 : 0) {}
 
 bool LineScanner::next(ScannedLine &l) {
   const std::size_t n = text_.size();
@@ -151,9 +157,10 @@ void Document::index_now() const {
                                         static_cast<std::uint32_t>(records_.size()), 0});
     } else if ((l.kind == LineKind::kEntry || l.kind == LineKind::kBare) && !sections_.empty()) {
       const std::size_t end = l.kind == LineKind::kEntry ? l.value_end : l.name_end;
-      records_.push_back(Record{static_cast<std::uint32_t>(l.name_begin),
-                                l.kind == LineKind::kEntry ? static_cast<std::uint32_t>(l.eq) : kBare,
-                                static_cast<std::uint32_t>(end)});
+      records_.push_back(
+          Record{static_cast<std::uint32_t>(l.name_begin),
+                 l.kind == LineKind::kEntry ? static_cast<std::uint32_t>(l.eq) : kBare,
+                 static_cast<std::uint32_t>(end)});
     }
   }
   if (!sections_.empty()) sections_.back().last = static_cast<std::uint32_t>(records_.size());
@@ -305,7 +312,8 @@ void Document::list_section_lines(std::string_view section, ListWriter &out) con
     std::lock_guard<std::mutex> lock(listings_mutex_);
     for (std::size_t i = 0; i < listings_.size(); ++i)
       if (listings_[i].section == number) {
-        if (i + 1 < listings_.size()) std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
+        if (i + 1 < listings_.size())
+          std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
         out.add_items(listings_.back().items);
         return;
       }
@@ -337,7 +345,8 @@ void Document::list_keys(std::string_view section, ListWriter &out) const {
   if (indexed()) {
     const SectionRecord *s = find_section(section);
     for (std::uint32_t r = s ? s->first : 0, last = s ? s->last : 0; r < last && !out.full(); ++r)
-      if (records_[r].eq != kBare && listable_name(key_of(records_[r]))) out.add(key_of(records_[r]));
+      if (records_[r].eq != kBare && listable_name(key_of(records_[r])))
+        out.add(key_of(records_[r]));
     return;
   }
   scan_section(section, [&](const ScannedLine &l) {

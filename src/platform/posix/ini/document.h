@@ -96,7 +96,8 @@ class Document {
   const Record *find_key(const SectionRecord &s, std::string_view key) const;
   void index_now() const;
   // The lines of the first section of that name, by scanning the text.
-  template <typename Visit> bool scan_section(std::string_view section, Visit visit) const;
+  template <typename Visit>
+  bool scan_section(std::string_view section, Visit visit) const;
 
   std::string text_;
   mutable std::once_flag index_once_;

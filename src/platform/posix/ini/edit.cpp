@@ -69,7 +69,8 @@ EditResult edit_profile(std::string &text, const char *section_arg, const char *
     return EditResult::kChanged;
   }
   if (have_key) {
-    if (key_line.kind == LineKind::kEntry && key_line.value(text) == value) return EditResult::kUnchanged;
+    if (key_line.kind == LineKind::kEntry && key_line.value(text) == value)
+      return EditResult::kUnchanged;
     std::string entry(key_line.name(text));
     entry.append("=").append(value);
     text.replace(key_line.begin, key_line.end - key_line.begin, entry);

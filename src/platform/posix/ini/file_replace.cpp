@@ -365,8 +365,9 @@ bool replace_file(const char *file, bool may_create, std::string &text,
   if (!file || !*file) return false;
   const std::string target = write_target(file);
   const std::size_t slash = target.rfind('/');
-  const std::string folder_path =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string folder_path = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   struct stat folder;
   if (name.empty() || stat(folder_path.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
