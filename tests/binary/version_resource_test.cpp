@@ -65,7 +65,9 @@ TEST(VersionResource, LoadsAndExportsUndecoratedNames) {
   EXPECT_NE(GetProcAddress(dll, "KW_CRC16_Get8"), nullptr);
   EXPECT_NE(GetProcAddress(dll, "CopyToClipboard"), nullptr);
   using Crc = unsigned short(__cdecl *)(const unsigned char *, int);
-  auto crc = reinterpret_cast<Crc>(GetProcAddress(dll, "KW_CRC16_Get8"));
+  // Through void (*)(), which -Wcast-function-type lets any function pointer pass.
+  auto crc =
+      reinterpret_cast<Crc>(reinterpret_cast<void (*)()>(GetProcAddress(dll, "KW_CRC16_Get8")));
   ASSERT_NE(crc, nullptr);
 #ifndef KWENDEL_STDCALL
   EXPECT_EQ(crc(reinterpret_cast<const unsigned char *>("123456789"), 9), 0x906E);

@@ -99,7 +99,7 @@ int main(int argc, char **argv) {
   cli::add_demo(app);
   name_groups(app);
   // "kwendel help" as well as "kwendel --help".
-  app.add_subcommand("help", "")->group("")->callback([&app] { throw CLI::CallForHelp(); });
+  app.add_subcommand("help", "")->group("")->callback([] { throw CLI::CallForHelp(); });
 
   try {
     try {
