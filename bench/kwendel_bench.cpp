@@ -2,12 +2,12 @@
 // Names are "<what>/<who>"; scripts/bench.sh turns them into a table of ratios.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> RandomBytes(std::size_t n) {
+std::vector<std::uint8_t> random_bytes(std::size_t n) {
   std::mt19937 rng(1);
   std::vector<std::uint8_t> v(n);
   for (auto &b : v) b = static_cast<std::uint8_t>(rng());
@@ -30,7 +30,7 @@ constexpr std::size_t kMiB = 1 << 20, kBlock = 32767;
 
 // ---- CRC-16/X-25 --------------------------------------------------------------
 
-std::uint16_t CrcBitLoop(const std::uint8_t *p, std::size_t n) {
+std::uint16_t crc_bit_loop(const std::uint8_t *p, std::size_t n) {
   std::uint16_t crc = 0xFFFF;
   for (std::size_t i = 0; i < n; ++i) {
     crc ^= p[i];
@@ -40,18 +40,18 @@ std::uint16_t CrcBitLoop(const std::uint8_t *p, std::size_t n) {
 }
 
 void Crc_Kwendel(benchmark::State &state) {
-  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  const auto data = random_bytes(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state)
     benchmark::DoNotOptimize(KW_CRC16_Get8(data.data(), static_cast<int32_t>(data.size())));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 void Crc_BitLoop(benchmark::State &state) {
-  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(CrcBitLoop(data.data(), data.size()));
+  const auto data = random_bytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(crc_bit_loop(data.data(), data.size()));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 void Crc_Boost(benchmark::State &state) {
-  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  const auto data = random_bytes(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     boost::crc_optimal<16, 0x1021, 0xFFFF, 0xFFFF, true, true> crc;
     crc.process_bytes(data.data(), data.size());
@@ -67,7 +67,7 @@ BENCHMARK(Crc_Boost)->Arg(kMiB)->Arg(kBlock);
 // Hex2Char converts at most 32,767 bytes a call, so 1 MiB is 33 calls.
 
 void HexEncode_Kwendel(benchmark::State &state) {
-  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  const auto data = random_bytes(static_cast<std::size_t>(state.range(0)));
   std::vector<char> out(2 * data.size() + 1);
   for (auto _ : state) {
     for (std::size_t off = 0; off < data.size(); off += kBlock) {
@@ -79,7 +79,7 @@ void HexEncode_Kwendel(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 void HexEncode_Sprintf(benchmark::State &state) {
-  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  const auto data = random_bytes(static_cast<std::size_t>(state.range(0)));
   std::vector<char> out(2 * data.size() + 1);
   for (auto _ : state) {
     for (std::size_t i = 0; i < data.size(); ++i) std::sprintf(&out[2 * i], "%02X", data[i]);
@@ -88,7 +88,7 @@ void HexEncode_Sprintf(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 void HexEncode_Boost(benchmark::State &state) {
-  const auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  const auto data = random_bytes(static_cast<std::size_t>(state.range(0)));
   std::vector<char> out(2 * data.size() + 1);
   for (auto _ : state) {
     boost::algorithm::hex(data.begin(), data.end(), out.begin());
@@ -100,14 +100,14 @@ BENCHMARK(HexEncode_Kwendel)->Arg(kMiB)->Arg(kBlock);
 BENCHMARK(HexEncode_Sprintf)->Arg(kMiB)->Arg(kBlock);
 BENCHMARK(HexEncode_Boost)->Arg(kMiB)->Arg(kBlock);
 
-std::string HexOf(const std::vector<std::uint8_t> &data) {
+std::string hex_of(const std::vector<std::uint8_t> &data) {
   std::string text;
   boost::algorithm::hex(data.begin(), data.end(), std::back_inserter(text));
   return text;
 }
 
 void HexDecode_Kwendel(benchmark::State &state) {
-  const std::string text = HexOf(RandomBytes(static_cast<std::size_t>(state.range(0))));
+  const std::string text = hex_of(random_bytes(static_cast<std::size_t>(state.range(0))));
   std::vector<std::uint8_t> out(text.size() / 2);
   constexpr std::size_t kChars = 32766;  // the signed 16-bit count of one call
   for (auto _ : state) {
@@ -120,7 +120,7 @@ void HexDecode_Kwendel(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 void HexDecode_Boost(benchmark::State &state) {
-  const std::string text = HexOf(RandomBytes(static_cast<std::size_t>(state.range(0))));
+  const std::string text = hex_of(random_bytes(static_cast<std::size_t>(state.range(0))));
   std::vector<std::uint8_t> out(text.size() / 2);
   for (auto _ : state) {
     boost::algorithm::unhex(text.begin(), text.end(), out.begin());
@@ -133,7 +133,7 @@ BENCHMARK(HexDecode_Boost)->Arg(kMiB)->Arg(kBlock);
 
 // ---- UTC second count ------------------------------------------------------------
 
-std::vector<std::uint32_t> RandomCounts() {
+std::vector<std::uint32_t> random_counts() {
   std::mt19937 rng(2);
   std::vector<std::uint32_t> v(4096);
   for (auto &c : v) c = rng();
@@ -142,7 +142,7 @@ std::vector<std::uint32_t> RandomCounts() {
 constexpr std::int64_t k2020 = 1577836800;  // 2020-01-01 00:00:00 UTC in Unix seconds
 
 void CountToRecord_Kwendel(benchmark::State &state) {
-  const auto counts = RandomCounts();
+  const auto counts = random_counts();
   std::size_t i = 0;
   SYSTEMTIME st;
   for (auto _ : state) {
@@ -151,7 +151,7 @@ void CountToRecord_Kwendel(benchmark::State &state) {
   }
 }
 void CountToRecord_GmtimeR(benchmark::State &state) {
-  const auto counts = RandomCounts();
+  const auto counts = random_counts();
   std::size_t i = 0;
   struct tm t;
   for (auto _ : state) {
@@ -161,14 +161,14 @@ void CountToRecord_GmtimeR(benchmark::State &state) {
   }
 }
 void RecordToCount_Kwendel(benchmark::State &state) {
-  const auto counts = RandomCounts();
+  const auto counts = random_counts();
   std::vector<SYSTEMTIME> records(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) KW_utc_Second2Systemtime(&records[k], counts[k]);
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(KW_utc_Systemtime2Second(records[i++ & 4095]));
 }
 void RecordToCount_Timegm(benchmark::State &state) {
-  const auto counts = RandomCounts();
+  const auto counts = random_counts();
   std::vector<struct tm> records(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) {
     const time_t s = static_cast<time_t>(k2020 + counts[k]);
@@ -189,13 +189,13 @@ BENCHMARK(RecordToCount_Timegm);
 // Reported as counters: overshoot past the asked delay, median and 99th percentile,
 // and the processor time a delay takes (user and system, this thread).
 
-double NowUs() {
+double now_us() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-double CpuUs() {
+double cpu_now_us() {
   struct rusage u;
   getrusage(RUSAGE_THREAD, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 +
@@ -203,20 +203,20 @@ double CpuUs() {
 }
 
 template <typename Wait>
-void Overshoot(benchmark::State &state, Wait wait) {
+void measure_overshoot(benchmark::State &state, Wait wait) {
   const double ms = static_cast<double>(state.range(0)) / 1000.0;  // argument in microseconds
   const int calls = ms >= 10 ? 100 : 400;
   std::vector<double> over;
   double cpu_us = 0;
   for (auto _ : state) {
     over.clear();
-    const double cpu_start = CpuUs();
+    const double cpu_start = cpu_now_us();
     for (int c = 0; c < calls; ++c) {
-      const double start = NowUs();
+      const double start = now_us();
       wait(ms);
-      over.push_back(NowUs() - start - ms * 1000.0);
+      over.push_back(now_us() - start - ms * 1000.0);
     }
-    cpu_us = CpuUs() - cpu_start;
+    cpu_us = cpu_now_us() - cpu_start;
   }
   std::sort(over.begin(), over.end());
   state.counters["median_us"] = over[over.size() / 2];
@@ -224,16 +224,30 @@ void Overshoot(benchmark::State &state, Wait wait) {
   state.counters["cpu_ms"] = cpu_us / calls / 1000.0;  // a delay's share
 }
 void Delay_Kwendel(benchmark::State &state) {
-  Overshoot(state, [](double ms) { KW_AccurateDelayMs(ms); });
+  measure_overshoot(state, [](double ms) { KW_AccurateDelayMs(ms); });
 }
 void Delay_Nanosleep(benchmark::State &state) {
-  Overshoot(state, [](double ms) {
-    struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
+  measure_overshoot(state, [](double ms) {
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
     nanosleep(&ts, nullptr);
   });
 }
-BENCHMARK(Delay_Kwendel)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Delay_Nanosleep)->Arg(50)->Arg(500)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Kwendel)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Delay_Nanosleep)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

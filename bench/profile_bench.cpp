@@ -32,23 +32,25 @@
 
 namespace {
 
-std::string ExeDir() {
+std::string exe_dir() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   std::string p(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
   return p.substr(0, p.find_last_of('/'));
 }
 
-std::string Name(const char *tag, long keys) { return "bench_" + std::string(tag) + "_" + std::to_string(keys) + ".ini"; }
-std::string PathOf(const std::string &name) { return ExeDir() + "/" + name; }
+std::string file_name(const char *tag, long keys) {
+  return "bench_" + std::string(tag) + "_" + std::to_string(keys) + ".ini";
+}
+std::string path_of(const std::string &name) { return exe_dir() + "/" + name; }
 
-void WriteFile(const std::string &path, const std::string &text) {
+void write_file(const std::string &path, const std::string &text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // A settings file as hosts keep them: written once, read many times later.
-void DateBack(const std::string &path) {
+void date_back(const std::string &path) {
   struct timespec times[2];
   clock_gettime(CLOCK_REALTIME, &times[0]);
   times[0].tv_sec -= 3600;
@@ -58,7 +60,7 @@ void DateBack(const std::string &path) {
 
 // `keys` keys, 100 to a section. A variant other than 0 adds that many
 // characters to the last line, so that the size changes.
-std::string SettingsText(long keys, int variant = 0) {
+std::string settings_text(long keys, int variant = 0) {
   std::string text;
   text.reserve(static_cast<std::size_t>(keys) * 93 + 64);
   char line[128];
@@ -67,9 +69,10 @@ std::string SettingsText(long keys, int variant = 0) {
       std::snprintf(line, sizeof line, "[Section%04ld]\r\n", k / 100);
       text += line;
     }
-    std::snprintf(line, sizeof line,
-                  "key%03ld=value-%07ld-of this setting, with enough words to fill a line of a file\r\n",
-                  k % 100, k);
+    std::snprintf(
+        line, sizeof line,
+        "key%03ld=value-%07ld-of this setting, with enough words to fill a line of a file\r\n",
+        k % 100, k);
     text += line;
   }
   text += "; end" + std::string(static_cast<std::size_t>(variant), '.') + "\r\n";
@@ -89,28 +92,30 @@ struct Target {
 };
 
 // Files whose times have settled (change time included), made once per size.
-const std::string &SettledFile(long keys) {
+const std::string &settled_file(long keys) {
   static std::map<long, std::string> made;
   auto it = made.find(keys);
   if (it == made.end()) {
-    const std::string path = PathOf(Name("read", keys));
-    WriteFile(path, SettingsText(keys));
-    DateBack(path);
+    const std::string path = path_of(file_name("read", keys));
+    write_file(path, settings_text(keys));
+    date_back(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
     it = made.emplace(keys, path).first;
   }
   return it->second;
 }
 
-void Sizes(benchmark::internal::Benchmark *b) { b->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000); }
+void apply_sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000);
+}
 
 // ---- cached read of one key -------------------------------------------------------
 
 void CachedRead_Kwendel(benchmark::State &state) {  // the export: path resolution included
   const long keys = state.range(0);
-  SettledFile(keys);
+  settled_file(keys);
   const Target t(keys);
-  const std::string section = Name("read", keys) + "|" + t.section;
+  const std::string section = file_name("read", keys) + "|" + t.section;
   char buf[256];
   for (auto _ : state) {
     KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
@@ -119,7 +124,7 @@ void CachedRead_Kwendel(benchmark::State &state) {  // the export: path resoluti
 }
 void CachedRead_Engine(benchmark::State &state) {  // the engine's front alone
   const long keys = state.range(0);
-  const std::string &path = SettledFile(keys);
+  const std::string &path = settled_file(keys);
   const Target t(keys);
   char buf[256];
   for (auto _ : state) {
@@ -127,21 +132,22 @@ void CachedRead_Engine(benchmark::State &state) {  // the engine's front alone
     benchmark::DoNotOptimize(buf);
   }
 }
-int StoreHandler(void *user, const char *section, const char *name, const char *value) {
-  static_cast<std::map<std::string, std::string> *>(user)->emplace(std::string(section) + "\n" + name, value);
+int store_handler(void *user, const char *section, const char *name, const char *value) {
+  static_cast<std::map<std::string, std::string> *>(user)->emplace(
+      std::string(section) + "\n" + name, value);
   return 1;
 }
 void CachedRead_InihParsedOnce(benchmark::State &state) {
   const long keys = state.range(0);
   const Target t(keys);
   std::map<std::string, std::string> all;
-  ini_parse(SettledFile(keys).c_str(), StoreHandler, &all);
+  ini_parse(settled_file(keys).c_str(), store_handler, &all);
   const std::string wanted = t.section + "\n" + t.key;
   for (auto _ : state) benchmark::DoNotOptimize(all.find(wanted));
 }
-BENCHMARK(CachedRead_Kwendel)->Apply(Sizes);
-BENCHMARK(CachedRead_Engine)->Apply(Sizes);
-BENCHMARK(CachedRead_InihParsedOnce)->Apply(Sizes);
+BENCHMARK(CachedRead_Kwendel)->Apply(apply_sizes);
+BENCHMARK(CachedRead_Engine)->Apply(apply_sizes);
+BENCHMARK(CachedRead_InihParsedOnce)->Apply(apply_sizes);
 
 // ---- first read after a change --------------------------------------------------------
 
@@ -149,17 +155,17 @@ BENCHMARK(CachedRead_InihParsedOnce)->Apply(Sizes);
 // read parses it afresh.
 class Alternating {
  public:
-  Alternating(const char *tag, long keys) : path_(PathOf(Name(tag, keys))) {
-    texts_[0] = SettingsText(keys, 1);
-    texts_[1] = SettingsText(keys, 2);
+  Alternating(const char *tag, long keys) : path_(path_of(file_name(tag, keys))) {
+    texts_[0] = settings_text(keys, 1);
+    texts_[1] = settings_text(keys, 2);
   }
-  Alternating(const std::string &name, std::string a, std::string b) : path_(PathOf(name)) {
+  Alternating(const std::string &name, std::string a, std::string b) : path_(path_of(name)) {
     texts_[0] = std::move(a);
     texts_[1] = std::move(b);
   }
-  void Next() {
-    WriteFile(path_, texts_[round_++ & 1]);
-    DateBack(path_);
+  void next() {
+    write_file(path_, texts_[round_++ & 1]);
+    date_back(path_);
   }
   const std::string &path() const { return path_; }
   ~Alternating() { std::remove(path_.c_str()); }
@@ -173,11 +179,11 @@ void FirstRead_Kwendel(benchmark::State &state) {
   const long keys = state.range(0);
   Alternating file("first", keys);
   const Target t(keys);
-  const std::string section = Name("first", keys) + "|" + t.section;
+  const std::string section = file_name("first", keys) + "|" + t.section;
   char buf[256];
   for (auto _ : state) {
     state.PauseTiming();
-    file.Next();
+    file.next();
     state.ResumeTiming();
     KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
     benchmark::DoNotOptimize(buf);
@@ -187,7 +193,7 @@ struct Lookup {
   const char *section, *key;
   std::string value;
 };
-int FindHandler(void *user, const char *section, const char *name, const char *value) {
+int find_handler(void *user, const char *section, const char *name, const char *value) {
   auto *l = static_cast<Lookup *>(user);
   if (strcasecmp(section, l->section) == 0 && strcasecmp(name, l->key) == 0 && l->value.empty())
     l->value = value;
@@ -199,34 +205,35 @@ void FirstRead_Inih(benchmark::State &state) {
   const Target t(keys);
   for (auto _ : state) {
     state.PauseTiming();
-    file.Next();
+    file.next();
     state.ResumeTiming();
     Lookup l{t.section.c_str(), t.key.c_str(), {}};
-    ini_parse(file.path().c_str(), FindHandler, &l);
+    ini_parse(file.path().c_str(), find_handler, &l);
     benchmark::DoNotOptimize(l.value);
   }
 }
-BENCHMARK(FirstRead_Kwendel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FirstRead_Inih)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstRead_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstRead_Inih)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- a write of one key ----------------------------------------------------------------
 
 void Write_Kwendel(benchmark::State &state) {  // lock, temporary file, fsync, rename, folder fsync
   const long keys = state.range(0);
-  const std::string name = Name("write", keys);
-  WriteFile(PathOf(name), SettingsText(keys));
+  const std::string name = file_name("write", keys);
+  write_file(path_of(name), settings_text(keys));
   const Target t(keys);
   const std::string section = name + "|" + t.section;
   int i = 0;
-  for (auto _ : state) KW_WriteIniString_Ex(section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
-  std::remove(PathOf(name).c_str());
+  for (auto _ : state)
+    KW_WriteIniString_Ex(section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
+  std::remove(path_of(name).c_str());
 }
 // SimpleIni made as safe as our write: fsync and rename, and with `sync_folder`
 // also the fsync of the folder that our write makes after its rename.
-void SimpleIniWrite(benchmark::State &state, bool sync_folder) {
+void simple_ini_write(benchmark::State &state, bool sync_folder) {
   const long keys = state.range(0);
-  const std::string path = PathOf(Name("write_si", keys)), temporary = path + ".new";
-  WriteFile(path, SettingsText(keys));
+  const std::string path = path_of(file_name("write_si", keys)), temporary = path + ".new";
+  write_file(path, settings_text(keys));
   const Target t(keys);
   int i = 0;
   for (auto _ : state) {
@@ -240,18 +247,20 @@ void SimpleIniWrite(benchmark::State &state, bool sync_folder) {
     std::fclose(out);
     std::rename(temporary.c_str(), path.c_str());
     if (sync_folder) {
-      const int folder = open(ExeDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int folder = open(exe_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       fsync(folder);
       close(folder);
     }
   }
   std::remove(path.c_str());
 }
-void Write_SimpleIniFsyncRename(benchmark::State &state) { SimpleIniWrite(state, false); }
-void Write_SimpleIniFsyncRenameFolderSync(benchmark::State &state) { SimpleIniWrite(state, true); }
-BENCHMARK(Write_Kwendel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Write_SimpleIniFsyncRename)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+void Write_SimpleIniFsyncRename(benchmark::State &state) { simple_ini_write(state, false); }
+void Write_SimpleIniFsyncRenameFolderSync(benchmark::State &state) {
+  simple_ini_write(state, true);
+}
+BENCHMARK(Write_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Write_SimpleIniFsyncRename)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- a read in the settle window after our own write ----------------------------------------
 
@@ -260,8 +269,8 @@ BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(Sizes)->Unit(benchmark::k
 // the window closes.
 void SettleRead_Kwendel(benchmark::State &state) {  // the engine's front, as the peer
   const long keys = state.range(0);
-  const std::string path = PathOf(Name("settle", keys));
-  WriteFile(path, SettingsText(keys));
+  const std::string path = path_of(file_name("settle", keys));
+  write_file(path, settings_text(keys));
   const Target t(keys);
   const char *section = t.section.c_str(), *key = t.key.c_str(), *file = path.c_str();
   char buf[256];
@@ -283,8 +292,8 @@ void SettleRead_Kwendel(benchmark::State &state) {  // the engine's front, as th
 // What a read in that window cost before: read the file, parse and look up.
 void SettleRead_Reparse(benchmark::State &state) {
   const long keys = state.range(0);
-  const std::string path = PathOf(Name("settle_rp", keys));
-  WriteFile(path, SettingsText(keys));
+  const std::string path = path_of(file_name("settle_rp", keys));
+  write_file(path, settings_text(keys));
   const Target t(keys);
   for (auto _ : state) {
     std::string text;
@@ -298,34 +307,35 @@ void SettleRead_Reparse(benchmark::State &state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(SettleRead_Kwendel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SettleRead_Reparse)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SettleRead_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SettleRead_Reparse)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- the parse is linear: lines without "=" against lines with "=" ----------------------------
 
-std::string LinesText(bool with_equals, int variant) {
-  const std::string line = with_equals ? "a line of some words=with an equals sign in it, as entries have\r\n"
-                                       : "a line of some words without an equals sign, as notes may have\r\n";
+std::string lines_text(bool with_equals, int variant) {
+  const std::string line =
+      with_equals ? "a line of some words=with an equals sign in it, as entries have\r\n"
+                  : "a line of some words without an equals sign, as notes may have\r\n";
   std::string text = "[notes]\r\n";
   while (text.size() < 2700000) text += line;
   return text + std::string(static_cast<std::size_t>(variant), ';') + "\r\n";
 }
 void Parse_WithEquals(benchmark::State &state) {
-  Alternating file("parse_eq.ini", LinesText(true, 1), LinesText(true, 2));
+  Alternating file("parse_eq.ini", lines_text(true, 1), lines_text(true, 2));
   char buf[64];
   for (auto _ : state) {
     state.PauseTiming();
-    file.Next();
+    file.next();
     state.ResumeTiming();
     kw::ini::get_string("notes", "missing", nullptr, buf, sizeof buf, file.path().c_str());
   }
 }
 void Parse_WithoutEquals(benchmark::State &state) {
-  Alternating file("parse_noeq.ini", LinesText(false, 1), LinesText(false, 2));
+  Alternating file("parse_noeq.ini", lines_text(false, 1), lines_text(false, 2));
   char buf[64];
   for (auto _ : state) {
     state.PauseTiming();
-    file.Next();
+    file.next();
     state.ResumeTiming();
     kw::ini::get_string("notes", "missing", nullptr, buf, sizeof buf, file.path().c_str());
   }
@@ -335,30 +345,31 @@ BENCHMARK(Parse_WithoutEquals)->Unit(benchmark::kMillisecond);
 
 // ---- memory of four cached 9.2 MB files ---------------------------------------------------------
 
-std::size_t HeapInUse() {
+std::size_t heap_in_use() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;  // small blocks and mapped ones
 }
 void Memory_Kwendel(benchmark::State &state) {
   std::vector<std::string> big, small;
   for (int i = 0; i < 4; ++i) {
-    big.push_back(PathOf(Name(("memory" + std::to_string(i)).c_str(), 100000)));
-    small.push_back(PathOf(Name(("memory_small" + std::to_string(i)).c_str(), 10)));
-    WriteFile(big.back(), SettingsText(100000));
-    WriteFile(small.back(), SettingsText(10));
+    big.push_back(path_of(file_name(("memory" + std::to_string(i)).c_str(), 100000)));
+    small.push_back(path_of(file_name(("memory_small" + std::to_string(i)).c_str(), 10)));
+    write_file(big.back(), settings_text(100000));
+    write_file(small.back(), settings_text(10));
   }
   const Target t(100000);
   char buf[256];
   std::size_t held = 0;
   for (auto _ : state) {
     // Small files first, so that the cache's four places hold nothing large.
-    for (const std::string &p : small) kw::ini::get_string("a", "b", nullptr, buf, sizeof buf, p.c_str());
-    const std::size_t before = HeapInUse();
+    for (const std::string &p : small)
+      kw::ini::get_string("a", "b", nullptr, buf, sizeof buf, p.c_str());
+    const std::size_t before = heap_in_use();
     for (const std::string &p : big)
       kw::ini::get_string(t.section.c_str(), t.key.c_str(), nullptr, buf, sizeof buf, p.c_str());
-    held = HeapInUse() - before;
+    held = heap_in_use() - before;
   }
-  const double file_bytes = 4.0 * static_cast<double>(SettingsText(100000).size());
+  const double file_bytes = 4.0 * static_cast<double>(settings_text(100000).size());
   state.counters["MiB"] = static_cast<double>(held) / (1 << 20);
   state.counters["of_size"] = static_cast<double>(held) / file_bytes;
   for (const std::string &p : big) std::remove(p.c_str());
@@ -366,10 +377,11 @@ void Memory_Kwendel(benchmark::State &state) {
 }
 BENCHMARK(Memory_Kwendel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// ---- lists: cached against the first (uncached) call, on a file of 11,000 keys ---------------------
+// ---- lists: cached against the first (uncached) call, on a file of 11,000 keys
+// ---------------------
 
-std::string ListText(int variant) {
-  std::string text = SettingsText(10000, variant) + "[Big]\r\n";
+std::string list_text(int variant) {
+  std::string text = settings_text(10000, variant) + "[Big]\r\n";
   char line[64];
   for (int k = 0; k < 1000; ++k) {
     std::snprintf(line, sizeof line, "item%04d=%d\r\n", k, k * 7);
@@ -377,49 +389,51 @@ std::string ListText(int variant) {
   }
   return text;
 }
-const std::string &ListFile() {  // settled, for the cached calls
+const std::string &list_file() {  // settled, for the cached calls
   static const std::string name = [] {
     const std::string n = "bench_lists.ini";
-    WriteFile(PathOf(n), ListText(0));
-    DateBack(PathOf(n));
+    write_file(path_of(n), list_text(0));
+    date_back(path_of(n));
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
     return n;
   }();
   return name;
 }
-Alternating &ChangingListFile() {  // for the first calls
-  static Alternating file("bench_lists_first.ini", ListText(1), ListText(2));
+Alternating &changing_list_file() {  // for the first calls
+  static Alternating file("bench_lists_first.ini", list_text(1), list_text(2));
   return file;
 }
 std::vector<char> g_slots(100 * 200), g_records(150 * 1000);
 void Sections_Kwendel(benchmark::State &state) {
-  const std::string arg = ListFile();
-  for (auto _ : state) benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
+  const std::string arg = list_file();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
 }
 void Sections_FirstCall(benchmark::State &state) {
   const std::string arg = "bench_lists_first.ini";
   for (auto _ : state) {
     state.PauseTiming();
-    ChangingListFile().Next();
+    changing_list_file().next();
     state.ResumeTiming();
     benchmark::DoNotOptimize(KW_GetSections_Ex2(arg.c_str(), g_slots.data(), ""));
   }
 }
 void Keys_Kwendel(benchmark::State &state) {
-  const std::string arg = ListFile() + "|Big";
-  for (auto _ : state) benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
+  const std::string arg = list_file() + "|Big";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
 }
 void Keys_FirstCall(benchmark::State &state) {
   const std::string arg = "bench_lists_first.ini|Big";
   for (auto _ : state) {
     state.PauseTiming();
-    ChangingListFile().Next();
+    changing_list_file().next();
     state.ResumeTiming();
     benchmark::DoNotOptimize(KW_GetAllKeys_Ex(arg.c_str(), g_records.data(), 1000));
   }
 }
 void GetLong_Kwendel(benchmark::State &state) {
-  const std::string arg = ListFile() + "|Big";
+  const std::string arg = list_file() + "|Big";
   for (auto _ : state) benchmark::DoNotOptimize(KW_Ini_GetLong_Ex(arg.c_str(), "item0500"));
 }
 BENCHMARK(Sections_Kwendel)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FuzzInput in(data, size);
   const std::uint8_t which = in.byte();
   const std::string text = in.text(400);
-  const auto exact = Exact(text);
+  const auto exact = exact_copy(text);
   const std::vector<std::uint8_t> bytes = in.rest();
   switch (which % 6) {
     case 0: {  // the count never exceeds the text, as callers must keep it
@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       }
       break;
     }
-    case 1:
-      Str2Int(exact.data());
-      break;
+    case 1: Str2Int(exact.data()); break;
     case 2: {
       std::uint8_t out[8];
       StrEx2Hex(exact.data(), out);
@@ -32,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       break;
     }
     case 3: {
-      const int32_t at = FindChar(bytes.data(), static_cast<std::uint8_t>(which), static_cast<int32_t>(bytes.size()));
+      const int32_t at = FindChar(bytes.data(), static_cast<std::uint8_t>(which),
+                                  static_cast<int32_t>(bytes.size()));
       if (at >= 0 && bytes[static_cast<std::size_t>(at)] != which) std::abort();
       break;
     }

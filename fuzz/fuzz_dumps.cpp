@@ -7,17 +7,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   FuzzInput in(data, size);
   const std::uint8_t which = in.byte();
-  const std::string prefix = in.text(40), suffix = in.text(40), sep = in.text(8), src = in.text(2000);
+  const std::string prefix = in.text(40), suffix = in.text(40), sep = in.text(8),
+                    src = in.text(2000);
   const std::uint32_t group = in.byte() % 20, count = in.u32() % 1500;
   const std::vector<std::uint8_t> bytes = in.rest();
-  const auto p = Exact(prefix), q = Exact(suffix), s = Exact(sep), c = Exact(src);
+  const auto p = exact_copy(prefix), q = exact_copy(suffix), s = exact_copy(sep),
+             c = exact_copy(src);
   const char *pp = which & 1 ? p.data() : nullptr, *qq = which & 2 ? q.data() : nullptr;
   switch ((which >> 2) % 4) {
     case 0: {  // exactly the room the line needs, NUL included
       const std::size_t n = bytes.size();
-      const std::size_t need = (pp ? prefix.size() : 0) + 2 + 2 * n +
-                               ((which & 16) && n ? sep.size() * (n - 1) : 0) +
-                               (group && n ? 3 * ((n - 1) / group) : 0) + (qq ? suffix.size() : 0) + 1;
+      const std::size_t need =
+          (pp ? prefix.size() : 0) + 2 + 2 * n + ((which & 16) && n ? sep.size() * (n - 1) : 0) +
+          (group && n ? 3 * ((n - 1) / group) : 0) + (qq ? suffix.size() : 0) + 1;
       std::vector<char> out(need);
       KW_sprintfHex(out.data(), pp, bytes.data(), static_cast<uint32_t>(n), qq,
                     which & 16 ? s.data() : nullptr, group);

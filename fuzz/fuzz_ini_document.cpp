@@ -16,15 +16,16 @@ using kw::ini::ListWriter;
 
 namespace {
 
-void Check(bool ok) {
+void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
 // Names from a small alphabet, so that they meet the names of the text; now
 // and then one taken from the text itself.
-std::string Name(FuzzInput &in, const std::vector<std::string> &seen) {
+std::string pick_name(FuzzInput &in, const std::vector<std::string> &seen) {
   const std::uint8_t pick = in.byte();
-  if (pick >= 200 && !seen.empty()) return seen[pick % seen.size()].c_str();  // a C string ends at NUL
+  if (pick >= 200 && !seen.empty())
+    return seen[pick % seen.size()].c_str();  // a C string ends at NUL
   static const char chars[] = "abAB_ 0]";
   std::string n(1 + pick % 3, 'a');
   for (char &c : n) c = chars[in.byte() % (sizeof chars - 1)];
@@ -32,7 +33,7 @@ std::string Name(FuzzInput &in, const std::vector<std::string> &seen) {
 }
 
 // A value that reads back as written: no line break, no white space at its ends.
-std::string Value(FuzzInput &in) {
+std::string pick_value(FuzzInput &in) {
   static const char chars[] = "vx=\"' ;[";
   std::string v(in.byte() % 5, 'v');
   for (char &c : v) c = chars[in.byte() % (sizeof chars - 1)];
@@ -42,60 +43,66 @@ std::string Value(FuzzInput &in) {
 }
 
 // The names of the headers and keys of the text, as a reader sees them.
-std::vector<std::string> NamesIn(const std::string &text) {
+std::vector<std::string> names_in(const std::string &text) {
   std::vector<std::string> names;
   kw::ini::LineScanner scan(text);
   kw::ini::ScannedLine l;
   while (scan.next(l) && names.size() < 16)
-    if (l.kind != kw::ini::LineKind::Blank && l.kind != kw::ini::LineKind::Comment)
+    if (l.kind != kw::ini::LineKind::kBlank && l.kind != kw::ini::LineKind::kComment)
       names.emplace_back(l.name(text));
   return names;
 }
 
 // Runs a list call into a heap buffer of exactly `size` bytes and checks the cut.
 template <typename Fill>
-std::string List(std::uint32_t size, Fill fill) {
+std::string list(std::uint32_t size, Fill fill) {
   std::vector<char> buf(size ? size : 1, '\x5A');
   ListWriter out(size ? buf.data() : nullptr, size);
   fill(out);
   const std::uint32_t result = out.finish();
   if (size == 0) {
-    Check(result == 0 && buf[0] == '\x5A');
+    check(result == 0 && buf[0] == '\x5A');
     return std::string();
   }
   if (size == 1) {
-    Check(result == 0 && buf[0] == '\0');
+    check(result == 0 && buf[0] == '\0');
     return std::string(1, '\0');
   }
-  Check(result <= size - 2 && buf[result] == '\0');
-  if (out.length() > size - 2) Check(result == size - 2 && buf[size - 1] == '\0');
-  else Check(result == out.length());
+  check(result <= size - 2 && buf[result] == '\0');
+  if (out.length() > size - 2) check(result == size - 2 && buf[size - 1] == '\0');
+  else check(result == out.length());
   return std::string(buf.data(), result + 1) + std::to_string(result);
 }
 
 // The index and a scan of the lines give the same answers.
-void Agree(const std::string &text, std::string_view section, std::string_view key,
+void agree(const std::string &text, std::string_view section, std::string_view key,
            std::uint32_t size) {
   const Document scanned(text), indexed(text);
   indexed.build_index();
-  Check(indexed.indexed() && !scanned.indexed());
-  Check(scanned.has_section(section) == indexed.has_section(section));
+  check(indexed.indexed() && !scanned.indexed());
+  check(scanned.has_section(section) == indexed.has_section(section));
   std::string_view a, b;
   const bool found = scanned.find_value(section, key, a);
-  Check(found == indexed.find_value(section, key, b));
-  Check(!found || a == b);
-  for (const Document *d : {&scanned, &indexed}) Check(d->text() == text);
-  auto names = [&](const Document &d) { return List(size, [&](ListWriter &o) { d.list_section_names(o); }); };
-  auto lines = [&](const Document &d) { return List(size, [&](ListWriter &o) { d.list_section_lines(section, o); }); };
-  auto keys = [&](const Document &d) { return List(size, [&](ListWriter &o) { d.list_keys(section, o); }); };
-  Check(names(scanned) == names(indexed));
-  Check(lines(scanned) == lines(indexed));
-  Check(lines(indexed) == lines(scanned));  // the kept listing this time
-  Check(keys(scanned) == keys(indexed));
+  check(found == indexed.find_value(section, key, b));
+  check(!found || a == b);
+  for (const Document *d : {&scanned, &indexed}) check(d->text() == text);
+  auto names = [&](const Document &d) {
+    return list(size, [&](ListWriter &o) { d.list_section_names(o); });
+  };
+  auto lines = [&](const Document &d) {
+    return list(size, [&](ListWriter &o) { d.list_section_lines(section, o); });
+  };
+  auto keys = [&](const Document &d) {
+    return list(size, [&](ListWriter &o) { d.list_keys(section, o); });
+  };
+  check(names(scanned) == names(indexed));
+  check(lines(scanned) == lines(indexed));
+  check(lines(indexed) == lines(scanned));  // the kept listing this time
+  check(keys(scanned) == keys(indexed));
 }
 
 // The part of `from` that differs from `to`, after their common head and tail.
-std::string_view Changed(std::string_view from, std::string_view to) {
+std::string_view changed_part(std::string_view from, std::string_view to) {
   std::size_t head = 0;
   while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
   std::size_t tail = 0;
@@ -105,7 +112,7 @@ std::string_view Changed(std::string_view from, std::string_view to) {
   return from.substr(head, from.size() - head - tail);
 }
 
-std::size_t Breaks(std::string_view s) {
+std::size_t breaks(std::string_view s) {
   std::size_t n = 0;
   for (char c : s) n += c == '\r' || c == '\n';
   return n;
@@ -124,15 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }();
   const std::vector<std::uint8_t> bytes = in.rest();
   const std::string text(bytes.begin(), bytes.end());
-  const std::vector<std::string> seen = NamesIn(text);
+  const std::vector<std::string> seen = names_in(text);
   FuzzInput names(name_bytes.data(), name_bytes.size());
-  const std::string section = Name(names, seen), key = Name(names, seen), value = Value(names);
+  const std::string section = pick_name(names, seen), key = pick_name(names, seen),
+                    value = pick_value(names);
 
-  Agree(text, kw::ini::trimmed(section), kw::ini::trimmed(key), list_size);
+  agree(text, kw::ini::trimmed(section), kw::ini::trimmed(key), list_size);
 
   // The library refuses what cannot read back as written before it reaches the engine.
   const std::string_view asked_key = kw::ini::trimmed(key);
-  if (section.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n=") != std::string::npos ||
+  if (section.find_first_of("\r\n") != std::string::npos ||
+      key.find_first_of("\r\n=") != std::string::npos ||
       (!asked_key.empty() && (asked_key.front() == '[' || asked_key.front() == ';')))
     return 0;
 
@@ -142,24 +151,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const char *v = delete_section || delete_key ? nullptr : value.c_str();
   std::string edited = text;
   const EditResult result = kw::ini::edit_profile(edited, section.c_str(), k, v);
-  if (result != EditResult::Changed) {
-    Check(edited == text);
-    Check((result == EditResult::Refused) == kw::ini::is_utf16(text));
+  if (result != EditResult::kChanged) {
+    check(edited == text);
+    check((result == EditResult::kRefused) == kw::ini::is_utf16(text));
     return 0;
   }
-  Check(!kw::ini::is_utf16(text));
-  const std::string_view removed = Changed(text, edited), added = Changed(edited, text);
+  check(!kw::ini::is_utf16(text));
+  const std::string_view removed = changed_part(text, edited), added = changed_part(edited, text);
   if (delete_section) {
-    Check(added.empty());
+    check(added.empty());
   } else if (delete_key) {
-    Check(added.empty() && Breaks(removed) <= 2);  // one line and its own line break
+    check(added.empty() && breaks(removed) <= 2);  // one line and its own line break
   } else {
     // The key's line rewritten in place, or lines inserted and nothing else touched.
-    Check(removed.empty() || (Breaks(removed) == 0 && Breaks(added) == 0));
+    check(removed.empty() || (breaks(removed) == 0 && breaks(added) == 0));
     const Document after(edited);
     std::string_view got;
-    Check(after.find_value(kw::ini::trimmed(section), kw::ini::trimmed(key), got) && got == value);
+    check(after.find_value(kw::ini::trimmed(section), kw::ini::trimmed(key), got) && got == value);
   }
-  Agree(edited, kw::ini::trimmed(section), kw::ini::trimmed(key), list_size);
+  agree(edited, kw::ini::trimmed(section), kw::ini::trimmed(key), list_size);
   return 0;
 }

@@ -15,14 +15,14 @@
 namespace {
 std::string g_dir, g_file;
 
-std::string Name(FuzzInput &in, std::size_t max) {
+std::string pick_name(FuzzInput &in, std::size_t max) {
   static const char chars[] = "abcAB01_xyZ";
   std::string n(1 + in.byte() % max, 'a');
   for (char &c : n) c = chars[in.byte() % (sizeof chars - 1)];
   return n;
 }
 
-std::string Slurp() {
+std::string slurp() {
   std::ifstream f(g_file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   FuzzInput in(data, size);
-  const std::string section = Name(in, 6), key = Name(in, 6), value = "v" + Name(in, 12);
+  const std::string section = pick_name(in, 6), key = pick_name(in, 6),
+                    value = "v" + pick_name(in, 12);
   const std::uint8_t flags = in.byte();
   const std::vector<std::uint8_t> bytes = in.rest();
   const std::string before(bytes.begin(), bytes.end());
@@ -51,17 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   const char *file = g_file.c_str();
   char buf[512];
-  kw::plat::profile_get_string(section.c_str(), key.c_str(), nullptr, buf, flags % 2 ? 8 : sizeof buf, file);
+  kw::plat::profile_get_string(section.c_str(), key.c_str(), nullptr, buf,
+                               flags % 2 ? 8 : sizeof buf, file);
   kw::plat::profile_get_int(section.c_str(), key.c_str(), 5, file);
   kw::plat::profile_get_section_names(buf, sizeof buf, file);
   kw::plat::profile_get_section(section.c_str(), buf, flags % 3 ? 16 : sizeof buf, file);
-  if (Slurp() != before) __builtin_trap();  // reads change nothing
+  if (slurp() != before) __builtin_trap();  // reads change nothing
 
   if (!kw::plat::profile_write_string(section.c_str(), key.c_str(), value.c_str(), file)) {
-    if (Slurp() != before) __builtin_trap();  // a failed write leaves the file whole
+    if (slurp() != before) __builtin_trap();  // a failed write leaves the file whole
     return 0;
   }
-  const std::string after = Slurp();
+  const std::string after = slurp();
   kw::plat::profile_get_string(section.c_str(), key.c_str(), nullptr, buf, sizeof buf, file);
   if (value != buf) __builtin_trap();
   // Only one line may differ: the changed part of the old text holds no line break.

@@ -45,6 +45,8 @@ class FuzzInput {
 };
 
 // A heap copy of exactly n bytes, so AddressSanitizer sees any read past them.
-inline std::vector<char> Exact(const std::string &s) { return std::vector<char>(s.c_str(), s.c_str() + s.size() + 1); }
+inline std::vector<char> exact_copy(const std::string &s) {
+  return std::vector<char>(s.c_str(), s.c_str() + s.size() + 1);
+}
 
 #endif

@@ -8,15 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FuzzInput in(data, size);
   const std::uint8_t which = in.byte();
   const std::string text = in.text(300);
-  std::vector<char> buf = Exact(text);
+  std::vector<char> buf = exact_copy(text);
   char out[100];
   switch (which % 4) {
-    case 0:
-      KW_MyTrim(buf.data());
-      break;
-    case 1:
-      KW_TrimZero(buf.data());
-      break;
+    case 0: KW_MyTrim(buf.data()); break;
+    case 1: KW_TrimZero(buf.data()); break;
     case 2: {
       KW_AsciiConvert(1, out, buf.data());
       if (out[0] && text.size() <= 38) {  // a code always decodes back to its text

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   FuzzInput in(data, size);
   const std::string text = in.text(40);
-  const auto exact = Exact(text);
+  const auto exact = exact_copy(text);
   struct tm t;
   KW_Time_String2tm(&t, exact.data());
   SYSTEMTIME st;
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   Short2Time(three, seven);
   const uint32_t count = KW_utc_string2Second(exact.data());
   KW_utc_Second2String(out, count);
-  if (t.tm_mday != 0 && text.size() >= 19 && text.compare(0, 4, "2020") >= 0 && text.compare(0, 4, "2157") < 0) {
+  if (t.tm_mday != 0 && text.size() >= 19 && text.compare(0, 4, "2020") >= 0 &&
+      text.compare(0, 4, "2157") < 0) {
     // An accepted text of the count's range gives its count back through the text.
     SYSTEMTIME back;
     KW_utc_Second2Systemtime(&back, count);

@@ -2,7 +2,8 @@
 # Builds every libFuzzer target through CMake (clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds on
 # a copy of its seeds in fuzz/corpus/<target>/.
-# Usage: scripts/fuzz.sh [SECONDS]   (default 20; CMAKE_BUILD_PARALLEL_LEVEL sets the build jobs)
+# Usage: scripts/fuzz.sh [SECONDS]   (default 20; CMAKE_BUILD_PARALLEL_LEVEL sets the build jobs,
+# KW_WERROR=ON makes warnings errors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -14,7 +15,8 @@ out=build-fuzz
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$out"
 if ! cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
-       -DCMAKE_CXX_COMPILER="$cxx" -DKWENDEL_FUZZ=ON -DKWENDEL_TESTS=OFF >"$out/configure.log" 2>&1 ||
+       -DCMAKE_CXX_COMPILER="$cxx" -DKWENDEL_FUZZ=ON -DKWENDEL_TESTS=OFF \
+       -DKWENDEL_WERROR="${KW_WERROR:-OFF}" >"$out/configure.log" 2>&1 ||
    ! cmake --build "$out" --target fuzzers -j"$jobs" >"$out/build.log" 2>&1; then
   echo "fuzz: the targets do not build"
   tail -30 "$out/configure.log" "$out/build.log" 2>/dev/null

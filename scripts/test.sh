@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the Debian package, and the 32-bit and 64-bit Windows DLLs under Wine. Installs what it needs when run as root with apt.
+# Every build treats a warning in the project's own code as an error (KWENDEL_WERROR).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,7 +16,7 @@ run() {  # name, build dir, cmake args...
   local name=$1 dir=$2
   shift 2
   echo "=== $name"
-  if cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 &&
+  if cmake -S "$root" -B "$dir" -DKWENDEL_WERROR=ON "$@" >"$dir.configure.log" 2>&1 &&
      cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1; then
     if (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900); then
       summary+=("PASS  $name")
@@ -35,7 +36,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run "native ASan+UBSan" build-test/sanitize -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_SANITIZE=ON
 # ThreadSanitizer over the calls that may run on any thread at once.
 echo "=== native ThreadSanitizer"
-if cmake -S "$root" -B build-test/tsan -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_TSAN=ON >build-test/tsan.configure.log 2>&1 &&
+if cmake -S "$root" -B build-test/tsan -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_TSAN=ON -DKWENDEL_WERROR=ON >build-test/tsan.configure.log 2>&1 &&
    cmake --build build-test/tsan -j"$jobs" --target threads_test >build-test/tsan.build.log 2>&1 &&
    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
      build-test/tsan/tests/threads_test; then
@@ -45,7 +46,7 @@ else
 fi
 # A short run of every fuzz target on its seeds; a finding fails the run.
 echo "=== fuzz smoke run"
-if bash scripts/fuzz.sh "${KW_FUZZ_SECONDS:-20}"; then
+if KW_WERROR=ON bash scripts/fuzz.sh "${KW_FUZZ_SECONDS:-20}"; then
   summary+=("PASS  fuzz smoke run (${KW_FUZZ_SECONDS:-20} s a target)")
 else
   summary+=("FAIL  fuzz smoke run"); status=1
@@ -55,7 +56,7 @@ fi
 # (pkg-config with the multiarch folder, find_package).
 echo "=== Debian package"
 if cmake -S "$root" -B build-test/usr -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
-     -DCMAKE_INSTALL_PREFIX=/usr >build-test/usr.configure.log 2>&1 &&
+     -DKWENDEL_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr >build-test/usr.configure.log 2>&1 &&
    cmake --build build-test/usr -j"$jobs" >build-test/usr.build.log 2>&1 &&
    bash tests/consumer/consumer_test.sh build-test/usr "$root" deb; then
   summary+=("PASS  Debian package (/usr prefix; pkg-config and find_package hosts)")
@@ -72,7 +73,7 @@ if kw_have_windows_tools; then
   # link through both import libraries and run.
   echo "=== Windows DLL, stdcall"
   if cmake -S "$root" -B build-test/win32-stdcall -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
-       -DKWENDEL_STDCALL=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null &&
+       -DKWENDEL_WERROR=ON -DKWENDEL_STDCALL=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null &&
      cmake --build build-test/win32-stdcall -j"$jobs" >/dev/null &&
      scripts/check-binary.sh build-test/win32-stdcall/Kwendel.dll exports/kwendel.exports \
        i686-w64-mingw32-objdump i686-w64-mingw32-nm &&

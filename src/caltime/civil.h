@@ -40,8 +40,13 @@ inline SYSTEMTIME to_systemtime(const Civil &c) {
 }
 
 inline Civil from_tm(const struct tm &t) {
-  return Civil{offset(t.tm_year, 1900), offset(t.tm_mon, 1), t.tm_mday, t.tm_hour,
-               t.tm_min,                t.tm_sec,            t.tm_wday};
+  return Civil{offset(t.tm_year, 1900),
+               offset(t.tm_mon, 1),
+               t.tm_mday,
+               t.tm_hour,
+               t.tm_min,
+               t.tm_sec,
+               t.tm_wday};
 }
 
 // Writes the seven fields a Civil holds; day of year and the daylight flag keep
@@ -92,8 +97,13 @@ constexpr Civil civil_from_days(std::int64_t days) {
   const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
   const bool january_or_february = day_of_year >= 306;
   const std::uint32_t year = 100 * century + year_of_century + january_or_february;
-  return Civil{static_cast<int>(year), static_cast<int>(january_or_february ? month - 12 : month),
-               static_cast<int>(day), 0, 0, 0, 0};
+  return Civil{static_cast<int>(year),
+               static_cast<int>(january_or_february ? month - 12 : month),
+               static_cast<int>(day),
+               0,
+               0,
+               0,
+               0};
 }
 
 constexpr std::int64_t kSecondsPerDay = 86400;

@@ -13,7 +13,7 @@ void KWAPI KW_Time_GetLocalTimeString(char *out20) {
 
 uint32_t KWAPI KW_utc_GetUtcTime(void) {
   const std::int64_t now = kw::plat::now_seconds();
-  if (now < kw::utc::kEpochUnixSeconds) return 0;  // a clock set before 2020
+  if (now < kw::utc::kEpochUnixSeconds) return 0;                  // a clock set before 2020
   return static_cast<uint32_t>(now - kw::utc::kEpochUnixSeconds);  // past 2156 it wraps
 }
 

@@ -33,16 +33,20 @@ std::int16_t read_field(const char *text, std::size_t available, std::size_t pos
 
 cal::Civil read_text(const char *text) {
   const std::size_t n = strnlen(text, kTextLength);
-  return cal::Civil{read_field(text, n, 0, 4),  read_field(text, n, 5, 2),
-                    read_field(text, n, 8, 2),  read_field(text, n, 11, 2),
-                    read_field(text, n, 14, 2), read_field(text, n, 17, 2), 0};
+  return cal::Civil{read_field(text, n, 0, 4),
+                    read_field(text, n, 5, 2),
+                    read_field(text, n, 8, 2),
+                    read_field(text, n, 11, 2),
+                    read_field(text, n, 14, 2),
+                    read_field(text, n, 17, 2),
+                    0};
 }
 
 cal::Civil parse_text(const char *text) {
   const cal::Civil c = read_text(text);
   const bool accepted = c.year >= 2000 && c.year <= 3000 && c.month >= 1 && c.month <= 12 &&
-                        c.day >= 1 && c.day <= 31 && c.hour >= 0 && c.hour <= 24 &&
-                        c.minute >= 0 && c.minute <= 60 && c.second >= 0 && c.second <= 60;
+                        c.day >= 1 && c.day <= 31 && c.hour >= 0 && c.hour <= 24 && c.minute >= 0 &&
+                        c.minute <= 60 && c.second >= 0 && c.second <= 60;
   return accepted ? c : cal::from_tm(tm{});
 }
 

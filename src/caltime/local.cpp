@@ -10,7 +10,7 @@ namespace {
 
 // mktime of the record as standard time, at midnight when the time of day does
 // not count.
-std::int64_t LocalSeconds(const SYSTEMTIME &st, bool with_time) {
+std::int64_t local_seconds(const SYSTEMTIME &st, bool with_time) {
   cal::Civil c = cal::from_systemtime(st);
   c.day_of_week = 0;
   if (!with_time) c.hour = c.minute = c.second = 0;
@@ -21,7 +21,7 @@ std::int64_t LocalSeconds(const SYSTEMTIME &st, bool with_time) {
 // A shift whose seconds do not fit 32 bits is not made.
 constexpr std::int64_t kMaxShiftMinutes = 0x7FFFFFFF / 60;  // 35,791,394
 
-void ShiftMinutes(struct tm *t, std::int64_t minutes) {
+void shift_minutes(struct tm *t, std::int64_t minutes) {
   const std::int64_t base = kw::plat::make_local_seconds(t);  // also normalises *t
   if (minutes > kMaxShiftMinutes || minutes < -kMaxShiftMinutes) return;
   struct tm moved;
@@ -33,15 +33,15 @@ void ShiftMinutes(struct tm *t, std::int64_t minutes) {
 }  // namespace
 
 int32_t KWAPI DaysDiff(const SYSTEMTIME *a, const SYSTEMTIME *b) {
-  return static_cast<int32_t>((LocalSeconds(*a, false) - LocalSeconds(*b, false)) / 86400);
+  return static_cast<int32_t>((local_seconds(*a, false) - local_seconds(*b, false)) / 86400);
 }
 
 int32_t KWAPI KW_Time_DaysDiffSecond(const SYSTEMTIME *a, const SYSTEMTIME *b) {
-  return static_cast<int32_t>(LocalSeconds(*a, true) - LocalSeconds(*b, true));
+  return static_cast<int32_t>(local_seconds(*a, true) - local_seconds(*b, true));
 }
 
-void KWAPI KW_Time_AddMinutes(struct tm *t, int32_t minutes) { ShiftMinutes(t, minutes); }
+void KWAPI KW_Time_AddMinutes(struct tm *t, int32_t minutes) { shift_minutes(t, minutes); }
 
 void KWAPI KW_Time_SubbMinutes(struct tm *t, int32_t minutes) {
-  ShiftMinutes(t, -static_cast<std::int64_t>(minutes));
+  shift_minutes(t, -static_cast<std::int64_t>(minutes));
 }

@@ -14,8 +14,9 @@ constexpr SliceTables make_slice_tables() {
   SliceTables s{};
   for (int b = 0; b < 256; ++b) {
     std::uint16_t c = static_cast<std::uint16_t>(b);
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ kPolyReflected)
-                                            : static_cast<std::uint16_t>(c >> 1);
+    for (int k = 0; k < 8; ++k)
+      c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ kPolyReflected)
+                  : static_cast<std::uint16_t>(c >> 1);
     s.t[0][b] = c;
   }
   for (int j = 1; j < 16; ++j)
@@ -45,10 +46,9 @@ std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::s
   while (n >= 16) {
     const unsigned b0 = data[0] ^ (crc & 0xFF), b1 = data[1] ^ (crc >> 8);
     crc = static_cast<std::uint16_t>(
-        t[15][b0] ^ t[14][b1] ^ t[13][data[2]] ^ t[12][data[3]] ^ t[11][data[4]] ^
-        t[10][data[5]] ^ t[9][data[6]] ^ t[8][data[7]] ^ t[7][data[8]] ^ t[6][data[9]] ^
-        t[5][data[10]] ^ t[4][data[11]] ^ t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^
-        t[0][data[15]]);
+        t[15][b0] ^ t[14][b1] ^ t[13][data[2]] ^ t[12][data[3]] ^ t[11][data[4]] ^ t[10][data[5]] ^
+        t[9][data[6]] ^ t[8][data[7]] ^ t[7][data[8]] ^ t[6][data[9]] ^ t[5][data[10]] ^
+        t[4][data[11]] ^ t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^ t[0][data[15]]);
     data += 16;
     n -= 16;
   }

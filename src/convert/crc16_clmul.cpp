@@ -14,7 +14,7 @@ namespace kw::crc {
 namespace {
 
 // x^k mod P for P = x^16 + x^12 + x^5 + 1, as a 16-bit value (bit d is x^d).
-constexpr std::uint32_t XPowModP(unsigned k) {
+constexpr std::uint32_t x_pow_mod_p(unsigned k) {
   std::uint32_t r = 1;
   for (unsigned i = 0; i < k; ++i) {
     r <<= 1;
@@ -26,7 +26,7 @@ constexpr std::uint32_t XPowModP(unsigned k) {
 // Bit-reflected in 64 bits (bit j stands for x^(63 - j)), the operand form in
 // which the product of two reflected qwords lands one bit low; the constants
 // are taken one power lower to make up for it.
-constexpr std::uint64_t Reflected64(std::uint32_t r) {
+constexpr std::uint64_t reflected64(std::uint32_t r) {
   std::uint64_t c = 0;
   for (unsigned d = 0; d < 16; ++d)
     if (r & (1u << d)) c |= std::uint64_t{1} << (63 - d);
@@ -35,18 +35,18 @@ constexpr std::uint64_t Reflected64(std::uint32_t r) {
 
 // Folding a 128-bit remainder across D bits: the low qword holds the higher
 // powers, so it takes x^(D + 63) and the high qword x^(D - 1).
-constexpr std::uint64_t kFold128Low = Reflected64(XPowModP(128 + 63));
-constexpr std::uint64_t kFold128High = Reflected64(XPowModP(128 - 1));
-constexpr std::uint64_t kFold512Low = Reflected64(XPowModP(512 + 63));
-constexpr std::uint64_t kFold512High = Reflected64(XPowModP(512 - 1));
+constexpr std::uint64_t kFold128Low = reflected64(x_pow_mod_p(128 + 63));
+constexpr std::uint64_t kFold128High = reflected64(x_pow_mod_p(128 - 1));
+constexpr std::uint64_t kFold512Low = reflected64(x_pow_mod_p(512 + 63));
+constexpr std::uint64_t kFold512High = reflected64(x_pow_mod_p(512 - 1));
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k, __m128i next) {
   const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
   const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
   return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Load(const std::uint8_t *p) {
+__attribute__((target("pclmul,sse2"))) inline __m128i load_block(const std::uint8_t *p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
@@ -71,25 +71,25 @@ __attribute__((target("pclmul,sse2"))) std::uint16_t update_clmul(std::uint16_t 
                                                                   std::size_t n) {
   if (n < 64) return update_slice16(crc, data, n);
   // The running value enters as the first 16 bits of the message.
-  __m128i x0 = _mm_xor_si128(Load(data), _mm_cvtsi32_si128(crc));
-  __m128i x1 = Load(data + 16), x2 = Load(data + 32), x3 = Load(data + 48);
+  __m128i x0 = _mm_xor_si128(load_block(data), _mm_cvtsi32_si128(crc));
+  __m128i x1 = load_block(data + 16), x2 = load_block(data + 32), x3 = load_block(data + 48);
   data += 64;
   n -= 64;
-  const __m128i k512 = _mm_set_epi64x(static_cast<long long>(kFold512High),
-                                      static_cast<long long>(kFold512Low));
+  const __m128i k512 =
+      _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
   while (n >= 64) {
-    x0 = Fold(x0, k512, Load(data));
-    x1 = Fold(x1, k512, Load(data + 16));
-    x2 = Fold(x2, k512, Load(data + 32));
-    x3 = Fold(x3, k512, Load(data + 48));
+    x0 = fold(x0, k512, load_block(data));
+    x1 = fold(x1, k512, load_block(data + 16));
+    x2 = fold(x2, k512, load_block(data + 32));
+    x3 = fold(x3, k512, load_block(data + 48));
     data += 64;
     n -= 64;
   }
-  const __m128i k128 = _mm_set_epi64x(static_cast<long long>(kFold128High),
-                                      static_cast<long long>(kFold128Low));
-  __m128i x = Fold(Fold(Fold(x0, k128, x1), k128, x2), k128, x3);
+  const __m128i k128 =
+      _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
+  __m128i x = fold(fold(fold(x0, k128, x1), k128, x2), k128, x3);
   while (n >= 16) {
-    x = Fold(x, k128, Load(data));
+    x = fold(x, k128, load_block(data));
     data += 16;
     n -= 16;
   }

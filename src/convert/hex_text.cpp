@@ -22,7 +22,7 @@ namespace {
 std::atomic<int> g_sse2_state{0};  // 0 unknown, 1 present, 2 absent
 #endif
 
-bool Sse2Available() {
+bool sse2_available() {
 #ifdef __x86_64__
   return true;
 #else
@@ -38,8 +38,8 @@ bool Sse2Available() {
 
 // Sixteen bytes to 32 digits: split the nibbles, interleave high before low,
 // and add '0', plus 7 more for the nibbles above 9.
-__attribute__((target("sse2"))) std::size_t EncodeSse2(const std::uint8_t *data, std::size_t n,
-                                                       char *out) {
+__attribute__((target("sse2"))) std::size_t encode_sse2(const std::uint8_t *data, std::size_t n,
+                                                        char *out) {
   const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9);
   const __m128i zero_char = _mm_set1_epi8('0'), letter_gap = _mm_set1_epi8('A' - '0' - 10);
   std::size_t i = 0;
@@ -64,7 +64,7 @@ __attribute__((target("sse2"))) std::size_t EncodeSse2(const std::uint8_t *data,
 void hex_encode_fast(const std::uint8_t *data, std::size_t n, char *out) {
   std::size_t done = 0;
 #ifdef KW_HEX_SSE2
-  if (n >= 16 && Sse2Available()) done = EncodeSse2(data, n, out);
+  if (n >= 16 && sse2_available()) done = encode_sse2(data, n, out);
 #endif
   hex_encode(data + done, n - done, out + 2 * done);
 }
@@ -84,7 +84,7 @@ void hex_decode(const char *text, std::size_t groups, std::uint8_t *out) {
 namespace {
 constexpr std::int32_t kMaxHexBytes = 32767;
 
-std::size_t HexByteCount(std::int32_t count) {
+std::size_t hex_byte_count(std::int32_t count) {
   if (count < 1) return 0;
   return static_cast<std::size_t>(count > kMaxHexBytes ? kMaxHexBytes : count);
 }
@@ -97,11 +97,11 @@ int32_t KWAPI FindChar(const uint8_t *data, uint8_t c, int32_t count) {
 }
 
 void KWAPI Hex2Char(const uint8_t *data, char *out, int32_t count) {
-  kw::hex_encode_fast(data, HexByteCount(count), out);
+  kw::hex_encode_fast(data, hex_byte_count(count), out);
 }
 
 char *KWAPI Hex2Char_ret(const uint8_t *data, char *out, int32_t count) {
-  const std::size_t n = HexByteCount(count);
+  const std::size_t n = hex_byte_count(count);
   kw::hex_encode_fast(data, n, kw::g_result_buffer);
   if (out) std::memcpy(out, kw::g_result_buffer, 2 * n + 1);
   return kw::g_result_buffer;

@@ -11,8 +11,8 @@
 namespace kw {
 
 struct HexTables {
-  char pairs[512];          // "000102...FF": two upper-case digits a byte
-  std::int8_t digit[256];   // value of a hex digit, -1 for any other byte
+  char pairs[512];         // "000102...FF": two upper-case digits a byte
+  std::int8_t digit[256];  // value of a hex digit, -1 for any other byte
 };
 
 constexpr HexTables make_hex_tables() {

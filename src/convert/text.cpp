@@ -9,17 +9,17 @@ namespace {
 
 constexpr std::size_t kWork = 100;
 // Build settings. They hide text from a casual look and protect nothing.
-constexpr unsigned kDigitXor = (KW_DIGIT_XOR) & 31;
-constexpr unsigned kDigitStep = (KW_DIGIT_STEP) & 31;
+constexpr unsigned kDigitXor = static_cast<unsigned>(KW_DIGIT_XOR) & 31;
+constexpr unsigned kDigitStep = static_cast<unsigned>(KW_DIGIT_STEP) & 31;
 constexpr unsigned char kPlainOffset = static_cast<unsigned char>(KW_DIGIT_OFFSET);
 
-bool IsAsciiAlnum(char c) {
+bool is_ascii_alnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-unsigned NextChain(unsigned chain, unsigned char c) { return (chain + c - kDigitStep) & 31; }
+unsigned next_chain(unsigned chain, unsigned char c) { return (chain + c - kDigitStep) & 31; }
 
-void Encode(char *out, const char *in) {
+void encode(char *out, const char *in) {
   char work[kWork] = "18";
   std::size_t n = 2;
   unsigned chain = 0;
@@ -27,7 +27,7 @@ void Encode(char *out, const char *in) {
     const unsigned char c = static_cast<unsigned char>(in[i]);
     if (c < '0') return;
     const unsigned number = ((c - 48u) ^ chain ^ kDigitXor) & 0xFF;
-    chain = NextChain(chain, c);
+    chain = next_chain(chain, c);
     char digits[8];
     const int len = std::snprintf(digits, sizeof digits, "%02u", number);
     if (n + static_cast<std::size_t>(len) + 1 >= kWork) return;  // the code would not fit
@@ -40,7 +40,7 @@ void Encode(char *out, const char *in) {
   std::memcpy(out, work, n + 1);
 }
 
-void DecodeTagged(char *out, char *in) {
+void decode_tagged(char *out, char *in) {
   std::memmove(in, in + 2, std::strlen(in + 2) + 1);
   char digits[kWork] = {};
   std::size_t n = 0;
@@ -50,9 +50,10 @@ void DecodeTagged(char *out, char *in) {
   std::size_t m = 0;
   unsigned chain = 0;
   for (std::size_t j = 0; 2 * j + 1 < n; ++j) {
-    const unsigned number = static_cast<unsigned>((digits[2 * j] - '0') * 10 + (digits[2 * j + 1] - '0'));
+    const unsigned number =
+        static_cast<unsigned>((digits[2 * j] - '0') * 10 + (digits[2 * j + 1] - '0'));
     const unsigned char c = static_cast<unsigned char>(((number ^ chain ^ kDigitXor) + 48) & 0xFF);
-    chain = NextChain(chain, c);
+    chain = next_chain(chain, c);
     result[m++] = static_cast<char>(c);
   }
   std::memcpy(out, result, m + 1);
@@ -60,7 +61,7 @@ void DecodeTagged(char *out, char *in) {
 
 // Groups of three characters when the first is at most '1' (as a signed byte),
 // else two; each read as strtol base 10 reads it alone.
-void DecodeUntagged(char *out, const char *in) {
+void decode_untagged(char *out, const char *in) {
   std::size_t m = 0;
   for (const char *p = in; *p && m + 1 < kWork;) {
     const std::size_t want = static_cast<signed char>(*p) <= '1' ? 3 : 2;
@@ -81,7 +82,7 @@ void DecodeUntagged(char *out, const char *in) {
 
 void KWAPI KW_MyTrim(char *text) {
   std::size_t n = std::strlen(text);
-  while (n > 1 && !IsAsciiAlnum(text[n - 1])) text[--n] = '\0';
+  while (n > 1 && !is_ascii_alnum(text[n - 1])) text[--n] = '\0';
 }
 
 void KWAPI KW_TrimZero(char *text) {
@@ -105,11 +106,9 @@ void KWAPI KW_TrimZero(char *text) {
 void KWAPI KW_AsciiConvert(int32_t mode, char *out, char *in) {
   std::memset(out, 0, 8);
   if (mode == 1) {
-    Encode(out, in);
+    encode(out, in);
   } else if (mode == 2) {
-    if (in[0] == '1' && in[1] == '8')
-      DecodeTagged(out, in);
-    else
-      DecodeUntagged(out, in);
+    if (in[0] == '1' && in[1] == '8') decode_tagged(out, in);
+    else decode_untagged(out, in);
   }
 }

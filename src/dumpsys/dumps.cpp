@@ -13,14 +13,14 @@ constexpr std::size_t kCstrWork = 10000;
 constexpr std::size_t kMaxCstrHex = 2 * kCstrWork;
 constexpr std::size_t kCopyWork = 1000;
 
-char *Append(char *end, const char *text) {
+char *append(char *end, const char *text) {
   const std::size_t n = std::strlen(text);
   std::memcpy(end, text, n + 1);
   return end + n;
 }
 
 // "{", then per byte a "\\\r\n" every 16 entries and "0xNN, ", then "};".
-char *WriteCstr(char *out, const std::uint8_t *data, std::size_t n) {
+char *write_cstr(char *out, const std::uint8_t *data, std::size_t n) {
   char *p = out;
   *p++ = '{';
   for (std::size_t i = 0; i < n; ++i) {
@@ -44,33 +44,31 @@ char *WriteCstr(char *out, const std::uint8_t *data, std::size_t n) {
 void KWAPI KW_sprintfHex(char *out, const char *prefix, const uint8_t *data, uint32_t count,
                          const char *suffix, const char *sep, uint32_t group) {
   out[0] = '\0';
-  char *p = prefix ? Append(out, prefix) : out;
-  p = Append(p, "0x");
+  char *p = prefix ? append(out, prefix) : out;
+  p = append(p, "0x");
   uint32_t in_group = 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (group != 0 && in_group == group) {
       in_group = 0;
-      p = Append(p, "   ");
+      p = append(p, "   ");
     }
-    if (sep && i != 0) p = Append(p, sep);
+    if (sep && i != 0) p = append(p, sep);
     p = kw::put_hex_pair(p, data[i]);
     ++in_group;
   }
   *p = '\0';
-  if (suffix) Append(p, suffix);
+  if (suffix) append(p, suffix);
 }
 
 void KWAPI KW_sprintfINT32(char *out, const char *prefix, int32_t value, const char *suffix,
                            int32_t hex) {
   out[0] = '\0';
-  char *p = prefix ? Append(out, prefix) : out;
+  char *p = prefix ? append(out, prefix) : out;
   char number[16];
-  if (hex)
-    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(value));
-  else
-    std::snprintf(number, sizeof number, "%2d", static_cast<int>(value));
-  p = Append(p, number);
-  if (suffix) Append(p, suffix);
+  if (hex) std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(value));
+  else std::snprintf(number, sizeof number, "%2d", static_cast<int>(value));
+  p = append(p, number);
+  if (suffix) append(p, suffix);
 }
 
 void KWAPI KW_strcpyNbytes(char *out, const char *prefix, const char *src, uint32_t count,
@@ -82,9 +80,9 @@ void KWAPI KW_strcpyNbytes(char *out, const char *prefix, const char *src, uint3
   if (prefix || suffix) {
     // Appending form; with a prefix and no suffix it appends prefix and bytes.
     char *p = out + std::strlen(out);
-    if (prefix) p = Append(p, prefix);
-    p = Append(p, work);
-    if (suffix) Append(p, suffix);
+    if (prefix) p = append(p, prefix);
+    p = append(p, work);
+    if (suffix) append(p, suffix);
     return;
   }
   std::memcpy(out, work, count);
@@ -93,8 +91,9 @@ void KWAPI KW_strcpyNbytes(char *out, const char *prefix, const char *src, uint3
 char *KWAPI KW_sprintfToCstr(char *out, const uint8_t *data, int32_t count) {
   const std::size_t n =
       count < 1 ? 0 : static_cast<std::size_t>(count > kMaxCstrBytes ? kMaxCstrBytes : count);
-  char *end = WriteCstr(kw::g_result_buffer, data, n);
-  if (out) std::memcpy(out, kw::g_result_buffer, static_cast<std::size_t>(end - kw::g_result_buffer) + 1);
+  char *end = write_cstr(kw::g_result_buffer, data, n);
+  if (out)
+    std::memcpy(out, kw::g_result_buffer, static_cast<std::size_t>(end - kw::g_result_buffer) + 1);
   return kw::g_result_buffer;
 }
 
@@ -111,6 +110,6 @@ char *KWAPI KW_output_cstr(const char *hex, const uint8_t *data, uint32_t count)
     n = count > kCstrWork ? kCstrWork : count;
     std::memcpy(work, data, n);
   }
-  WriteCstr(kw::g_result_buffer, work, n);
+  write_cstr(kw::g_result_buffer, work, n);
   return kw::g_result_buffer;
 }

@@ -11,6 +11,5 @@ void KWAPI KW_SimpleEncrypt(uint8_t *data, uint32_t length, uint8_t key) {
 }
 
 void KWAPI KW_SimpleDecrypt(uint8_t *data, uint32_t length, uint8_t key) {
-  for (uint32_t i = 0; i < length; ++i)
-    data[i] = static_cast<uint8_t>((data[i] ^ key) - key);
+  for (uint32_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>((data[i] ^ key) - key);
 }

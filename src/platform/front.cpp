@@ -22,7 +22,7 @@ struct ExecutablePath {
 
 // The executable does not change while the process runs, so it is asked for
 // once, on first use (the local static is thread-safe and runs nothing at load).
-const ExecutablePath &ResolvedExecutablePath() {
+const ExecutablePath &resolved_executable_path() {
   static const ExecutablePath resolved = [] {
     ExecutablePath p{};
     p.length = backend::executable_path(p.text, sizeof p.text);
@@ -32,7 +32,7 @@ const ExecutablePath &ResolvedExecutablePath() {
 }
 
 // A path cut to fit names another file: one that does not fit is reported as none.
-std::uint32_t CopyPath(const char *path, std::size_t length, char *buf, std::uint32_t size) {
+std::uint32_t copy_path(const char *path, std::size_t length, char *buf, std::uint32_t size) {
   if (length == 0 || length >= size) {
     buf[0] = '\0';
     return 0;
@@ -51,9 +51,9 @@ void set_sleep_hook(SleepHook hook) { g_sleep_hook.store(hook); }
 std::uint32_t executable_path(char *buf, std::uint32_t size) {
   if (size == 0) return 0;
   if (const char *forced = g_executable_path_override.load())
-    return CopyPath(forced, std::strlen(forced), buf, size);
-  const ExecutablePath &exe = ResolvedExecutablePath();
-  return CopyPath(exe.text, exe.length, buf, size);
+    return copy_path(forced, std::strlen(forced), buf, size);
+  const ExecutablePath &exe = resolved_executable_path();
+  return copy_path(exe.text, exe.length, buf, size);
 }
 
 void show_message(const char *text, const char *caption) {

@@ -12,8 +12,8 @@ namespace kw::plat {
 
 // ---- profile files (the five calls the profile store makes) ----------------
 // Semantics are those of the Windows profile functions of the same names.
-std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt,
-                                 char *buf, std::uint32_t size, const char *file);
+std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt, char *buf,
+                                 std::uint32_t size, const char *file);
 bool profile_write_string(const char *section, const char *key, const char *value,
                           const char *file);
 std::int32_t profile_get_int(const char *section, const char *key, std::int32_t dflt,

@@ -19,7 +19,7 @@ constexpr std::size_t kValueField = 50;
 
 // The first p at which buf[p] and buf[p + 1] are both NUL; the list calls
 // always leave such a pair inside the buffer.
-std::size_t ListEnd(const char *buf, std::size_t size) {
+std::size_t list_end(const char *buf, std::size_t size) {
   for (std::size_t p = 0; p + 1 < size; ++p)
     if (buf[p] == '\0' && buf[p + 1] == '\0') return p;
   return size - 1;
@@ -36,17 +36,17 @@ void Crwini::SetPath(const char *path) {
 }
 
 void Crwini::GetString(const char *section, const char *key, char *buf, std::uint32_t size) {
-  if (HasPath()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
+  if (has_path()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
 }
 
 bool Crwini::WriteString(const char *section, const char *key, const char *value) {
-  if (!WritableText(section, key, value)) return false;
-  if (HasPath()) plat::profile_write_string(section, key, value, m_path);
+  if (!writable_text(section, key, value)) return false;
+  if (has_path()) plat::profile_write_string(section, key, value, m_path);
   return true;
 }
 
 std::int32_t Crwini::GetInt(const char *section, const char *key) {
-  return HasPath() ? plat::profile_get_int(section, key, 0, m_path) : 0;
+  return has_path() ? plat::profile_get_int(section, key, 0, m_path) : 0;
 }
 
 std::int32_t Crwini::GetLong(const char *section, const char *key) {
@@ -65,16 +65,14 @@ void Crwini::WriteLong(const char *section, const char *key, std::int32_t value)
   WriteInt(section, key, value);
 }
 
-void Crwini::DeleteKey(const char *section, const char *key) {
-  WriteString(section, key, nullptr);
-}
+void Crwini::DeleteKey(const char *section, const char *key) { WriteString(section, key, nullptr); }
 
 void Crwini::DeleteSection(const char *section) { WriteString(section, nullptr, nullptr); }
 
 std::uint16_t Crwini::GetSections(char *out, const char *prefix) {
   char names[kNameListBuf] = {};
-  if (HasPath()) plat::profile_get_section_names(names, sizeof names, m_path);
-  const std::size_t end = ListEnd(names, sizeof names);
+  if (has_path()) plat::profile_get_section_names(names, sizeof names, m_path);
+  const std::size_t end = list_end(names, sizeof names);
   const std::size_t prefix_len = std::strlen(prefix);
   char name[kNameBuf] = {};
   std::size_t name_len = 0;
@@ -100,8 +98,8 @@ std::uint16_t Crwini::GetSections(char *out, const char *prefix) {
 std::int32_t Crwini::GetAllKeys(const char *section, char *out, std::int32_t max) {
   static_assert(kSectionLinesBuf > 1, "");
   char lines[kSectionLinesBuf] = {};
-  if (HasPath()) plat::profile_get_section(section, lines, sizeof lines, m_path);
-  const std::size_t end = ListEnd(lines, sizeof lines);
+  if (has_path()) plat::profile_get_section(section, lines, sizeof lines, m_path);
+  const std::size_t end = list_end(lines, sizeof lines);
   std::int32_t count = 0;
   for (std::size_t p = 0; p <= end; ++p)
     if (lines[p] == '\0') ++count;

@@ -27,15 +27,15 @@ constexpr Scrambler kFirst{KW_SCRAMBLE1_XOR, KW_SCRAMBLE1_ADD};
 constexpr Scrambler kSecond{KW_SCRAMBLE2_XOR, KW_SCRAMBLE2_ADD};
 
 // Hex text of the scrambled block; a count below 1 gives the empty text.
-void EncodeScrambled(const Scrambler &s, const std::uint8_t *data, std::int32_t count,
-                     char *value) {
+void encode_scrambled(const Scrambler &s, const std::uint8_t *data, std::int32_t count,
+                      char *value) {
   kw::hex_encode(data, count > 0 ? static_cast<std::size_t>(count) : 0, value,
                  [&s](std::uint8_t b) { return s.scramble(b); });
 }
 
 // The caller's count zero bytes, then as many unscrambled bytes as the text holds.
-void DecodeScrambled(const Scrambler &s, const char *value, std::uint8_t *data,
-                     std::int32_t count) {
+void decode_scrambled(const Scrambler &s, const char *value, std::uint8_t *data,
+                      std::int32_t count) {
   if (count < 1) return;
   std::memset(data, 0, static_cast<std::size_t>(count));
   std::size_t m = std::strlen(value) / 2;
@@ -45,41 +45,41 @@ void DecodeScrambled(const Scrambler &s, const char *value, std::uint8_t *data,
 }
 
 // The steps after the preamble, shared by the file and LockInfo.dll forms.
-void StoreScrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
-                    const std::uint8_t *data, std::int32_t count) {
+void store_scrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
+                     const std::uint8_t *data, std::int32_t count) {
   if (count > kMaxBlock) return;
   char value[kValueBuf];
-  EncodeScrambled(s, data, count, value);
+  encode_scrambled(s, data, count, value);
   ini.WriteString(section, key, value);
 }
 
-void LoadScrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
-                   std::uint8_t *data, std::int32_t count) {
+void load_scrambled(const Scrambler &s, Crwini &ini, const char *section, const char *key,
+                    std::uint8_t *data, std::int32_t count) {
   char value[kValueBuf] = {};
   ini.GetString(section, key, value, kValueBuf);
-  DecodeScrambled(s, value, data, count);
+  decode_scrambled(s, value, data, count);
 }
 
-void WriteScrambled(const Scrambler &s, const char *section, const char *key,
-                    const std::uint8_t *data, std::int32_t count) {
+void write_scrambled(const Scrambler &s, const char *section, const char *key,
+                     const std::uint8_t *data, std::int32_t count) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
-  StoreScrambled(s, ini, call.section, key, data, count);
+  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return;
+  store_scrambled(s, ini, call.section, key, data, count);
 }
 
 // The first scrambler's reader checks its count; the second's does not.
-void ReadScrambled(const Scrambler &s, const char *section, const char *key, std::uint8_t *data,
-                   std::int32_t count, std::int32_t checked_number) {
+void read_scrambled(const Scrambler &s, const char *section, const char *key, std::uint8_t *data,
+                    std::int32_t count, std::int32_t checked_number) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, checked_number)) return;
-  LoadScrambled(s, ini, call.section, key, data, count);
+  if (!prepare_checked(ini, call, section, key, checked_number)) return;
+  load_scrambled(s, ini, call.section, key, data, count);
 }
 
 // KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll
 // with the whole argument as the section and no name checks.
-bool PrepareLockInfo(Crwini &ini, CallPaths &call, const char *section, const char *key) {
+bool prepare_lock_info(Crwini &ini, CallPaths &call, const char *section, const char *key) {
   std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(section, call.section, call.path);
   if (call.form == kFormFile) {
@@ -100,7 +100,7 @@ int32_t KWAPI KW_ini_WriteHex_Ex(const char *section, const char *key, const uin
   std::memset(value, 0, kValueBuf - 1);
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, count)) return 0;
+  if (!prepare_checked(ini, call, section, key, count)) return 0;
   if (count > kMaxBlock) return 0;
   if (count > 0) kw::hex_encode_fast(data, static_cast<std::size_t>(count), value);
   return ini.WriteString(call.section, key, value) ? 1 : 0;
@@ -113,7 +113,7 @@ int32_t KWAPI KW_ini_ReadHex_Ex(const char *section, const char *key, uint8_t *d
   if (room) std::memset(data, 0, room);
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, static_cast<std::int32_t>(size))) return 0;
+  if (!prepare_checked(ini, call, section, key, static_cast<std::int32_t>(size))) return 0;
   char value[kValueBuf] = {};
   ini.GetString(call.section, key, value, kValueBuf - 1);
   std::size_t m = std::strlen(value) / 2;
@@ -124,36 +124,35 @@ int32_t KWAPI KW_ini_ReadHex_Ex(const char *section, const char *key, uint8_t *d
 
 void KWAPI KW_WriteIniEnc_Ex(const char *section, const char *key, const uint8_t *data,
                              int32_t count) {
-  WriteScrambled(kFirst, section, key, data, count);
+  write_scrambled(kFirst, section, key, data, count);
 }
 
 void KWAPI KW_WriteIniEnc_ExB3A7(const char *section, const char *key, const uint8_t *data,
                                  int32_t count) {
-  WriteScrambled(kSecond, section, key, data, count);
+  write_scrambled(kSecond, section, key, data, count);
 }
 
-void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data,
-                            int32_t count) {
-  ReadScrambled(kFirst, section, key, data, count, count);
+void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data, int32_t count) {
+  read_scrambled(kFirst, section, key, data, count, count);
 }
 
 void KWAPI KW_ReadIniEnc_ExB3A7(const char *section, const char *key, uint8_t *data,
                                 int32_t count) {
-  ReadScrambled(kSecond, section, key, data, count, kAlwaysPasses);
+  read_scrambled(kSecond, section, key, data, count, kAlwaysPasses);
 }
 
 void KWAPI KW_WriteIniEnc(const char *section, const char *key, const uint8_t *data,
                           int32_t count) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareLockInfo(ini, call, section, key)) return;
-  StoreScrambled(kSecond, ini, call.section, key, data, count);
+  if (!prepare_lock_info(ini, call, section, key)) return;
+  store_scrambled(kSecond, ini, call.section, key, data, count);
 }
 
 void KWAPI KW_ReadIniEnc(const char *section, const char *key, uint8_t *data, int32_t count) {
   if (count > 0) std::memset(data, 0, static_cast<std::size_t>(count));
   Crwini ini;
   CallPaths call;
-  if (!PrepareLockInfo(ini, call, section, key)) return;
-  LoadScrambled(kSecond, ini, call.section, key, data, count);
+  if (!prepare_lock_info(ini, call, section, key)) return;
+  load_scrambled(kSecond, ini, call.section, key, data, count);
 }

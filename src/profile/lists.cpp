@@ -25,7 +25,7 @@ uint16_t KWAPI KW_GetSections_Ex2(const char *file, char *out, const char *prefi
     char path[kPathBuf] = {};
     // Without the executable's path the default path stands in, as it does
     // for the "file|section" form.
-    if (!PathBesideExecutable(file, len, path, sizeof path))
+    if (!path_beside_executable(file, len, path, sizeof path))
       std::memcpy(path, g_default_path, sizeof path);
     ini.SetPath(path);
   } else {
@@ -42,6 +42,6 @@ uint16_t KWAPI KW_GetSections_Ex(char *out, const char *prefix) {
 uint16_t KWAPI KW_GetAllKeys_Ex(const char *section, char *out, int32_t max) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareResolved(ini, call, section)) return 0;
+  if (!prepare_resolved(ini, call, section)) return 0;
   return static_cast<uint16_t>(ini.GetAllKeys(call.section, out, max));
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The executable's folder: its path cut at the last separator, unless that
 // separator is the first character (then the path stays whole).
-std::size_t ExecutableDirLength(const char *exe, std::size_t len) {
+std::size_t executable_dir_length(const char *exe, std::size_t len) {
   const char sep = plat::path_separator();
   for (std::size_t i = len; i-- > 1;)
     if (exe[i] == sep) return i;
@@ -24,7 +24,7 @@ std::size_t ExecutableDirLength(const char *exe, std::size_t len) {
 
 }  // namespace
 
-bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
+bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
   char exe[kExePathBuf] = {};
   std::size_t exe_len = plat::executable_path(exe, sizeof exe);
   if (exe_len == 0) return false;
@@ -33,7 +33,7 @@ bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std
   auto put = [&](char c) {
     if (n + 1 < cap) out[n++] = c;
   };
-  for (std::size_t i = 0, dir = ExecutableDirLength(exe, exe_len); i < dir; ++i) put(exe[i]);
+  for (std::size_t i = 0, dir = executable_dir_length(exe, exe_len); i < dir; ++i) put(exe[i]);
   put(sep);
   for (std::size_t i = 0; i < name_len; ++i) put(name[i] == '\\' ? sep : name[i]);
   out[n] = '\0';
@@ -51,7 +51,7 @@ std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
   std::memcpy(path, g_default_path, kPathBuf);
   const char *bar = std::strchr(arg, '|');
   if (!bar) return kFormDefault;
-  if (!PathBesideExecutable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
+  if (!path_beside_executable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
     std::memcpy(path, g_default_path, kPathBuf);
     return kFormDefault;
   }
@@ -71,7 +71,7 @@ std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t num
   return strnlen(path, 8) >= 8 ? 1 : 0;
 }
 
-bool WritableText(const char *section, const char *key, const char *value) {
+bool writable_text(const char *section, const char *key, const char *value) {
   auto breaks_line = [](const char *s) { return s && std::strpbrk(s, "\r\n"); };
   if (breaks_line(section) || breaks_line(key) || breaks_line(value)) return false;
   if (!key) return true;
@@ -83,11 +83,11 @@ bool WritableText(const char *section, const char *key, const char *value) {
 
 bool BuildLockInfoPath() {
   static const char kName[] = "LockInfo.dll";
-  return PathBesideExecutable(kName, sizeof kName - 1, g_lockinfo_path, kPathBuf);
+  return path_beside_executable(kName, sizeof kName - 1, g_lockinfo_path, kPathBuf);
 }
 
-bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
-                    std::int32_t number) {
+bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
+                     std::int32_t number) {
   std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(arg, call.section, call.path);
   if (!CheckIniArgs(call.section, key, number, call.path)) return false;
@@ -95,7 +95,7 @@ bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *k
   return true;
 }
 
-bool PrepareResolved(Crwini &ini, CallPaths &call, const char *arg) {
+bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg) {
   std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(arg, call.section, call.path);
   if (call.path[0] == '\0') return false;
@@ -110,7 +110,7 @@ using namespace kw::profile;
 int32_t KWAPI KW_SetIniPath_Ex(const char *name) {
   if (!name) return 0;
   char built[kPathBuf] = {};
-  if (!PathBesideExecutable(name, std::strlen(name), built, kPathBuf)) return 0;
+  if (!path_beside_executable(name, std::strlen(name), built, kPathBuf)) return 0;
   std::memcpy(g_default_path, built, kPathBuf);
   return 1;
 }

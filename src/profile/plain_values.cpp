@@ -15,7 +15,7 @@ constexpr std::int32_t kRefused = -1;
 void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, char *buf, uint32_t size) {
   Crwini ini;
   CallPaths call;
-  if (!buf || !PrepareChecked(ini, call, section, key, static_cast<std::int32_t>(size))) return;
+  if (!buf || !prepare_checked(ini, call, section, key, static_cast<std::int32_t>(size))) return;
   std::memset(buf, 0, size);
   ini.GetString(call.section, key, buf, size);
 }
@@ -24,48 +24,48 @@ void KWAPI KW_WriteIniString_Ex(const char *section, const char *key, const char
   Crwini ini;
   CallPaths call;
   const std::int32_t length = value ? static_cast<std::int32_t>(strnlen(value, 0x7FFFFFFF)) : 0;
-  if (!PrepareChecked(ini, call, section, key, length)) return;
+  if (!prepare_checked(ini, call, section, key, length)) return;
   ini.WriteString(call.section, key, value);
 }
 
 int32_t KWAPI KW_Ini_GetInt_Ex(const char *section, const char *key) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return kRefused;
+  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return kRefused;
   return ini.GetInt(call.section, key);
 }
 
 int32_t KWAPI KW_Ini_GetLong_Ex(const char *section, const char *key) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return kRefused;
+  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return kRefused;
   return ini.GetLong(call.section, key);
 }
 
 void KWAPI KW_Ini_WriteInt_Ex(const char *section, const char *key, int32_t value) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
+  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return;
   ini.WriteInt(call.section, key, value);
 }
 
 void KWAPI KW_Ini_WriteLong_Ex(const char *section, const char *key, int32_t value) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
+  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return;
   ini.WriteLong(call.section, key, value);
 }
 
 void KWAPI KW_Ini_DeleteKey_Ex(const char *section, const char *key) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareChecked(ini, call, section, key, kAlwaysPasses)) return;
+  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return;
   ini.DeleteKey(call.section, key);
 }
 
 void KWAPI KW_Ini_DeleteSection_Ex(const char *section) {
   Crwini ini;
   CallPaths call;
-  if (!PrepareResolved(ini, call, section)) return;
+  if (!prepare_resolved(ini, call, section)) return;
   ini.DeleteSection(call.section);
 }

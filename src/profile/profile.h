@@ -30,10 +30,10 @@ bool BuildLockInfoPath();
 // other entry: none holds CR or LF, and the key neither holds "=" nor begins
 // with "[" or ";" (after the blanks every lookup drops). A null key or value
 // (a delete) has nothing to check.
-bool WritableText(const char *section, const char *key, const char *value);
+bool writable_text(const char *section, const char *key, const char *value);
 // The executable's folder, the separator and name (backslashes taken as the
 // separator), cut to cap - 1 characters; false when the platform gives no path.
-bool PathBesideExecutable(const char *name, std::size_t name_len, char *out, std::size_t cap);
+bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap);
 
 class Crwini {
  public:
@@ -44,7 +44,7 @@ class Crwini {
 
   void SetPath(const char *path);
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size);
-  // Every write goes through here. False when WritableText refuses the text:
+  // Every write goes through here. False when writable_text refuses the text:
   // nothing is written. The platform's own outcome is not reported.
   bool WriteString(const char *section, const char *key, const char *value);
   std::int32_t GetInt(const char *section, const char *key);
@@ -57,7 +57,7 @@ class Crwini {
   std::int32_t GetAllKeys(const char *section, char *out, std::int32_t max);
 
  private:
-  bool HasPath() const { return m_path[0] != '\0'; }
+  bool has_path() const { return m_path[0] != '\0'; }
   char m_path[260];
 };
 
@@ -69,10 +69,10 @@ struct CallPaths {
 };
 
 // Resolves arg, runs CheckIniArgs and sets the object's path; false when refused.
-bool PrepareChecked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
-                    std::int32_t number);
+bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
+                     std::int32_t number);
 // Resolves arg and sets the object's path; false when it resolves to no path.
-bool PrepareResolved(Crwini &ini, CallPaths &call, const char *arg);
+bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg);
 
 }  // namespace kw::profile
 

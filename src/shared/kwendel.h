@@ -114,8 +114,7 @@ KW_EXPORT void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, c
  * checks it before the platform call, the same way on both systems. */
 
 /* Stores value under key. An empty value is refused (use KW_Ini_DeleteKey_Ex). */
-KW_EXPORT void KWAPI KW_WriteIniString_Ex(const char *section, const char *key,
-                                          const char *value);
+KW_EXPORT void KWAPI KW_WriteIniString_Ex(const char *section, const char *key, const char *value);
 /* The value as the profile integer read gives it (0x, 0o, 0b prefixes; wraps);
  * 0 when missing; -1 when refused. */
 KW_EXPORT int32_t KWAPI KW_Ini_GetInt_Ex(const char *section, const char *key);
@@ -313,8 +312,8 @@ KW_EXPORT void KWAPI KW_sprintfINT32(char *out, const char *prefix, int32_t valu
  * With a prefix only: appends prefix and the k bytes to the string in out.
  * With neither: writes the k bytes and count-k zero bytes at out (no NUL when
  * src has count characters or more). */
-KW_EXPORT void KWAPI KW_strcpyNbytes(char *out, const char *prefix, const char *src,
-                                     uint32_t count, const char *suffix);
+KW_EXPORT void KWAPI KW_strcpyNbytes(char *out, const char *prefix, const char *src, uint32_t count,
+                                     const char *suffix);
 /* Array-initialiser text "{\\\r\n0xNN, ...};" of count bytes (16 a line) in the
  * shared result buffer, copied to out when not null. At most 16,160 bytes: a
  * larger count is taken as 16,160. */

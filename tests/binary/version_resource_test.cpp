@@ -11,13 +11,18 @@
 namespace {
 const char *g_dll = "Kwendel.dll";
 
-std::string StringValue(const std::vector<char> &info, const char *name) {
-  struct Lang { WORD language, codepage; } *langs = nullptr;
+std::string string_value(const std::vector<char> &info, const char *name) {
+  struct Lang {
+    WORD language, codepage;
+  } *langs = nullptr;
   UINT size = 0;
-  if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&langs), &size) || size < sizeof(Lang))
+  if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&langs),
+                      &size) ||
+      size < sizeof(Lang))
     return "";
   char query[128];
-  snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", langs[0].language, langs[0].codepage, name);
+  snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", langs[0].language,
+           langs[0].codepage, name);
   char *value = nullptr;
   if (!VerQueryValueA(info.data(), query, reinterpret_cast<void **>(&value), &size)) return "";
   return value;
@@ -36,9 +41,9 @@ TEST(VersionResource, VersionAndNames) {
   EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00020004u);
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
-  EXPECT_EQ(StringValue(info, "ProductName"), "Kwendel");
-  EXPECT_EQ(StringValue(info, "InternalName"), "Kwendel");
-  EXPECT_EQ(StringValue(info, "FileVersion"), "2.4.0.0");
+  EXPECT_EQ(string_value(info, "ProductName"), "Kwendel");
+  EXPECT_EQ(string_value(info, "InternalName"), "Kwendel");
+  EXPECT_EQ(string_value(info, "FileVersion"), "2.4.0.0");
 }
 
 TEST(VersionResource, AgreesWithTheHeaderVersion) {
@@ -51,7 +56,7 @@ TEST(VersionResource, AgreesWithTheHeaderVersion) {
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &len));
   EXPECT_EQ(fixed->dwFileVersionMS, (KWENDEL_VERSION_MAJOR << 16u) | KWENDEL_VERSION_MINOR);
   EXPECT_EQ(fixed->dwFileVersionLS, KWENDEL_VERSION_PATCH << 16u);
-  EXPECT_EQ(StringValue(info, "FileVersion"), std::string(KWENDEL_VERSION_STRING) + ".0");
+  EXPECT_EQ(string_value(info, "FileVersion"), std::string(KWENDEL_VERSION_STRING) + ".0");
 }
 
 TEST(VersionResource, LoadsAndExportsUndecoratedNames) {
@@ -60,7 +65,9 @@ TEST(VersionResource, LoadsAndExportsUndecoratedNames) {
   EXPECT_NE(GetProcAddress(dll, "KW_CRC16_Get8"), nullptr);
   EXPECT_NE(GetProcAddress(dll, "CopyToClipboard"), nullptr);
   using Crc = unsigned short(__cdecl *)(const unsigned char *, int);
-  auto crc = reinterpret_cast<Crc>(GetProcAddress(dll, "KW_CRC16_Get8"));
+  // Through void (*)(), which -Wcast-function-type lets any function pointer pass.
+  auto crc =
+      reinterpret_cast<Crc>(reinterpret_cast<void (*)()>(GetProcAddress(dll, "KW_CRC16_Get8")));
   ASSERT_NE(crc, nullptr);
 #ifndef KWENDEL_STDCALL
   EXPECT_EQ(crc(reinterpret_cast<const unsigned char *>("123456789"), 9), 0x906E);

@@ -9,9 +9,9 @@
 
 namespace {
 
-using kwtest::St;
+using kwtest::make_st;
 
-struct tm Tm(int year, int mon, int mday, int hour, int min, int sec) {
+struct tm make_tm(int year, int mon, int mday, int hour, int min, int sec) {
   struct tm t;
   std::memset(&t, 0, sizeof t);
   t.tm_year = year - 1900;
@@ -31,46 +31,49 @@ class LocalTime : public ::testing::Test {
 };
 
 TEST(SystemTimeCmp, DepthTable) {
-  const SYSTEMTIME a = St(2024, 5, 1, 10, 0, 0), b = St(2024, 5, 1, 9, 59, 59);
-  const struct { uint16_t depth; int32_t ab; } cases[] = {
-      {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {0, 1}, {6, 1}, {65535, 1}};
+  const SYSTEMTIME a = make_st(2024, 5, 1, 10, 0, 0), b = make_st(2024, 5, 1, 9, 59, 59);
+  const struct {
+    uint16_t depth;
+    int32_t ab;
+  } cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {0, 1}, {6, 1}, {65535, 1}};
   for (const auto &c : cases) {
     EXPECT_EQ(SystemTimeCmp(&a, &b, c.depth), c.ab) << c.depth;
     EXPECT_EQ(SystemTimeCmp(&b, &a, c.depth), -c.ab) << c.depth;
   }
-  const SYSTEMTIME x = St(2024, 5, 1, 10, 0, 0, 1, 1), y = St(2024, 5, 1, 10, 0, 0, 999, 6);
+  const SYSTEMTIME x = make_st(2024, 5, 1, 10, 0, 0, 1, 1),
+                   y = make_st(2024, 5, 1, 10, 0, 0, 999, 6);
   for (uint16_t depth = 0; depth < 8; ++depth) EXPECT_EQ(SystemTimeCmp(&x, &y, depth), 0);
-  const SYSTEMTIME big = St(60000, 1, 1), small = St(2000, 1, 1);
+  const SYSTEMTIME big = make_st(60000, 1, 1), small = make_st(2000, 1, 1);
   EXPECT_EQ(SystemTimeCmp(&big, &small, 1), 1);  // unsigned fields
 }
 
 TEST_F(LocalTime, DayAndSecondDifferences) {
-  const SYSTEMTIME mar = St(2024, 3, 1), feb = St(2024, 2, 1);
+  const SYSTEMTIME mar = make_st(2024, 3, 1), feb = make_st(2024, 2, 1);
   EXPECT_EQ(DaysDiff(&mar, &feb), 29);
   EXPECT_EQ(DaysDiff(&feb, &mar), -29);
-  const SYSTEMTIME y24 = St(2024, 1, 1), y23 = St(2023, 1, 1);
+  const SYSTEMTIME y24 = make_st(2024, 1, 1), y23 = make_st(2023, 1, 1);
   EXPECT_EQ(DaysDiff(&y24, &y23), 365);
-  const SYSTEMTIME late = St(2024, 3, 1, 23, 59, 59);
+  const SYSTEMTIME late = make_st(2024, 3, 1, 23, 59, 59);
   EXPECT_EQ(DaysDiff(&late, &mar), 0);
   // Only the dates count: one second into 1 March is still a day before 2 March.
-  const SYSTEMTIME next = St(2024, 3, 2), first_second = St(2024, 3, 1, 0, 0, 1);
+  const SYSTEMTIME next = make_st(2024, 3, 2), first_second = make_st(2024, 3, 1, 0, 0, 1);
   EXPECT_EQ(DaysDiff(&next, &first_second), 1);
   EXPECT_EQ(DaysDiff(&first_second, &next), -1);
-  const SYSTEMTIME s1 = St(2024, 1, 1, 0, 0, 1), s0 = St(2024, 1, 1, 0, 0, 0, 999);
+  const SYSTEMTIME s1 = make_st(2024, 1, 1, 0, 0, 1), s0 = make_st(2024, 1, 1, 0, 0, 0, 999);
   EXPECT_EQ(KW_Time_DaysDiffSecond(&s1, &s0), 1);
-  const SYSTEMTIME m0 = St(2024, 1, 1, 0, 0, 0, 0);
+  const SYSTEMTIME m0 = make_st(2024, 1, 1, 0, 0, 0, 0);
   EXPECT_EQ(KW_Time_DaysDiffSecond(&s0, &m0), 0);
 }
 
 TEST_F(LocalTime, DaylightChangeDoesNotShowInDifferences) {
   kwtest::set_time_zone("CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST");
-  const SYSTEMTIME winter = St(2024, 1, 15, 12), summer = St(2024, 7, 15, 12);
+  const SYSTEMTIME winter = make_st(2024, 1, 15, 12), summer = make_st(2024, 7, 15, 12);
   EXPECT_EQ(DaysDiff(&summer, &winter), 182);
   EXPECT_EQ(KW_Time_DaysDiffSecond(&summer, &winter), 182 * 86400);
 }
 
 TEST_F(LocalTime, MinuteShifts) {
-  struct tm t = Tm(2024, 1, 31, 23, 30, 0);
+  struct tm t = make_tm(2024, 1, 31, 23, 30, 0);
   KW_Time_AddMinutes(&t, 45);
   EXPECT_EQ(t.tm_year, 124);
   EXPECT_EQ(t.tm_mon, 1);
@@ -79,21 +82,21 @@ TEST_F(LocalTime, MinuteShifts) {
   EXPECT_EQ(t.tm_min, 15);
   EXPECT_EQ(t.tm_wday, 4);
   EXPECT_EQ(t.tm_yday, 31);
-  struct tm back = Tm(2024, 1, 31, 23, 30, 0);
+  struct tm back = make_tm(2024, 1, 31, 23, 30, 0);
   KW_Time_SubbMinutes(&back, 45);
   EXPECT_EQ(back.tm_mday, 31);
   EXPECT_EQ(back.tm_hour, 22);
   EXPECT_EQ(back.tm_min, 45);
-  struct tm neg = Tm(2024, 1, 31, 23, 30, 0);
+  struct tm neg = make_tm(2024, 1, 31, 23, 30, 0);
   KW_Time_AddMinutes(&neg, -45);
   EXPECT_EQ(0, std::memcmp(&neg, &back, sizeof neg));
-  struct tm day32 = Tm(2024, 1, 32, 0, 0, 0);
+  struct tm day32 = make_tm(2024, 1, 32, 0, 0, 0);
   KW_Time_AddMinutes(&day32, 0);
   EXPECT_EQ(day32.tm_mon, 1);
   EXPECT_EQ(day32.tm_mday, 1);
   EXPECT_EQ(day32.tm_wday, 4);
   EXPECT_EQ(day32.tm_yday, 31);
-  struct tm huge = Tm(2024, 1, 32, 0, 0, 0);
+  struct tm huge = make_tm(2024, 1, 32, 0, 0, 0);
   KW_Time_AddMinutes(&huge, 40000000);  // beyond the 32-bit second range: normalised only
   EXPECT_EQ(huge.tm_mon, 1);
   EXPECT_EQ(huge.tm_mday, 1);
@@ -107,15 +110,14 @@ TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
     void (*shift)(struct tm *, int32_t);
     int32_t minutes;
     int from_year, year, mon, mday, hour, min;
-  } cases[] = {
-      {add, kMax, 2024, 2092, 1, 19, 3, 14},      {sub, -kMax, 2024, 2092, 1, 19, 3, 14},
-      {add, -kMax, 2090, 2021, 12, 13, 20, 46},   {sub, kMax, 2090, 2021, 12, 13, 20, 46},
-      {add, kMax + 1, 2024, 2024, 1, 1, 0, 0},    {add, -kMax - 1, 2090, 2090, 1, 1, 0, 0},
-      {sub, kMax + 1, 2090, 2090, 1, 1, 0, 0},    {sub, INT32_MIN, 2024, 2024, 1, 1, 0, 0}};
+  } cases[] = {{add, kMax, 2024, 2092, 1, 19, 3, 14},    {sub, -kMax, 2024, 2092, 1, 19, 3, 14},
+               {add, -kMax, 2090, 2021, 12, 13, 20, 46}, {sub, kMax, 2090, 2021, 12, 13, 20, 46},
+               {add, kMax + 1, 2024, 2024, 1, 1, 0, 0},  {add, -kMax - 1, 2090, 2090, 1, 1, 0, 0},
+               {sub, kMax + 1, 2090, 2090, 1, 1, 0, 0},  {sub, INT32_MIN, 2024, 2024, 1, 1, 0, 0}};
   for (const auto &c : cases) {
-    struct tm t = Tm(c.from_year, 1, 1, 0, 0, 0);
+    struct tm t = make_tm(c.from_year, 1, 1, 0, 0, 0);
     c.shift(&t, c.minutes);
-    const struct tm want = Tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
+    const struct tm want = make_tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
     EXPECT_EQ(t.tm_year, want.tm_year) << c.minutes;
     EXPECT_EQ(t.tm_mon, want.tm_mon) << c.minutes;
     EXPECT_EQ(t.tm_mday, want.tm_mday) << c.minutes;
@@ -126,7 +128,7 @@ TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
 
 TEST_F(LocalTime, ShiftsInZoneEastOfGreenwich) {
   kwtest::set_time_zone("CST-8", "CST-8");
-  struct tm t = Tm(2024, 12, 31, 23, 0, 0);
+  struct tm t = make_tm(2024, 12, 31, 23, 0, 0);
   KW_Time_AddMinutes(&t, 120);
   EXPECT_EQ(t.tm_year, 125);
   EXPECT_EQ(t.tm_mon, 0);

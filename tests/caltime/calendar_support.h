@@ -7,8 +7,8 @@
 
 namespace kwtest {
 
-inline SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0,
-                     int dow = 0) {
+inline SYSTEMTIME make_st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0,
+                          int dow = 0) {
   SYSTEMTIME st;
   st.wYear = static_cast<uint16_t>(y);
   st.wMonth = static_cast<uint16_t>(mo);

@@ -12,21 +12,22 @@
 namespace {
 
 // The count's calendar step by step: whole years, then whole months.
-bool Leap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 const unsigned kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
-SYSTEMTIME ReferenceRecord(std::uint32_t rest) {
+SYSTEMTIME reference_record(std::uint32_t rest) {
   SYSTEMTIME st = {};
   unsigned year = 2020;
   for (;;) {
-    const std::uint32_t len = Leap(year) ? 31622400u : 31536000u;
+    const std::uint32_t len = leap(year) ? 31622400u : 31536000u;
     if (rest < len) break;
     rest -= len;
     ++year;
   }
   unsigned month = 1;
-  while (rest >= kMonthDays[Leap(year)][month - 1] * 86400u) rest -= kMonthDays[Leap(year)][month++ - 1] * 86400u;
+  while (rest >= kMonthDays[leap(year)][month - 1] * 86400u)
+    rest -= kMonthDays[leap(year)][month++ - 1] * 86400u;
   st.wYear = static_cast<uint16_t>(year);
   st.wMonth = static_cast<uint16_t>(month);
   st.wDay = static_cast<uint16_t>(rest / 86400 + 1);
@@ -37,17 +38,17 @@ SYSTEMTIME ReferenceRecord(std::uint32_t rest) {
   return st;
 }
 
-std::uint32_t ReferenceCount(const SYSTEMTIME &st) {
+std::uint32_t reference_count(const SYSTEMTIME &st) {
   if (st.wYear < 2020) return 0;
   std::uint32_t s = 0;
-  for (unsigned y = 2020; y < st.wYear; ++y) s += Leap(y) ? 31622400u : 31536000u;
+  for (unsigned y = 2020; y < st.wYear; ++y) s += leap(y) ? 31622400u : 31536000u;
   const unsigned months = st.wMonth == 0 ? 0 : (st.wMonth > 13 ? 12 : st.wMonth - 1u);
-  for (unsigned m = 0; m < months; ++m) s += kMonthDays[Leap(st.wYear)][m] * 86400u;
+  for (unsigned m = 0; m < months; ++m) s += kMonthDays[leap(st.wYear)][m] * 86400u;
   s += st.wDay * 86400u + st.wHour * 3600u + st.wMinute * 60u + st.wSecond - 86400u;
   return s;
 }
 
-std::string Text(std::uint32_t count) {
+std::string text_of(std::uint32_t count) {
   char out[24];
   std::memset(out, 'Z', sizeof out);
   KW_utc_Second2String(out, count);
@@ -63,7 +64,7 @@ TEST(UtcSeconds, CountsToTexts) {
       {2147483647, "2088-01-19 03:14:07"}, {569646848, "2038-01-19 03:14:08"},
       {126230400, "2024-01-01 00:00:00"},  {5184000, "2020-03-01 00:00:00"}};
   for (const auto &c : cases) {
-    EXPECT_EQ(Text(c.first), c.second);
+    EXPECT_EQ(text_of(c.first), c.second);
     EXPECT_EQ(KW_utc_string2Second(c.second), c.first) << c.second;
   }
 }
@@ -71,7 +72,7 @@ TEST(UtcSeconds, CountsToTexts) {
 TEST(UtcSeconds, RecordsToCounts) {
   // Day of week and milliseconds are never read.
   auto st = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return kwtest::St(y, mo, d, h, mi, s, 999, 5);
+    return kwtest::make_st(y, mo, d, h, mi, s, 999, 5);
   };
   EXPECT_EQ(KW_utc_Systemtime2Second(st(2019, 12, 31, 23, 59, 59)), 0u);
   EXPECT_EQ(KW_utc_Systemtime2Second(st(1900, 1, 1)), 0u);
@@ -123,7 +124,7 @@ TEST(UtcSeconds, ConstantTimeCalendarMatchesStepByStepCalendar) {
     const std::uint32_t count = i < 100 ? static_cast<std::uint32_t>(0xFFFFFFFFu - i) : rng();
     SYSTEMTIME st;
     KW_utc_Second2Systemtime(&st, count);
-    const SYSTEMTIME want = ReferenceRecord(count);
+    const SYSTEMTIME want = reference_record(count);
     ASSERT_EQ(0, std::memcmp(&st, &want, sizeof st)) << count;
     ASSERT_EQ(KW_utc_Systemtime2Second(st), count);
   }
@@ -135,7 +136,7 @@ TEST(UtcSeconds, ConstantTimeCalendarMatchesStepByStepCalendar) {
     st.wHour = static_cast<uint16_t>(rng() % (i % 7 ? 30 : 65536));
     st.wMinute = static_cast<uint16_t>(rng() % 70);
     st.wSecond = static_cast<uint16_t>(rng() % 70);
-    ASSERT_EQ(KW_utc_Systemtime2Second(st), ReferenceCount(st))
+    ASSERT_EQ(KW_utc_Systemtime2Second(st), reference_count(st))
         << st.wYear << "-" << st.wMonth << "-" << st.wDay << " " << st.wHour;
   }
 }
@@ -144,7 +145,7 @@ TEST(UtcSeconds, TextRoundTrip) {
   std::mt19937 rng(8);
   for (int i = 0; i < 20000; ++i) {
     const std::uint32_t count = rng();
-    ASSERT_EQ(KW_utc_string2Second(Text(count).c_str()), count);
+    ASSERT_EQ(KW_utc_string2Second(text_of(count).c_str()), count);
   }
 }
 

@@ -14,19 +14,19 @@ namespace {
 TEST(Abi, SystemtimeIsEightSixteenBitFields) {
   EXPECT_EQ(sizeof(SYSTEMTIME), 16u);
   const std::size_t offsets[] = {
-      offsetof(SYSTEMTIME, wYear),   offsetof(SYSTEMTIME, wMonth),  offsetof(SYSTEMTIME, wDayOfWeek),
-      offsetof(SYSTEMTIME, wDay),    offsetof(SYSTEMTIME, wHour),   offsetof(SYSTEMTIME, wMinute),
-      offsetof(SYSTEMTIME, wSecond), offsetof(SYSTEMTIME, wMilliseconds)};
+      offsetof(SYSTEMTIME, wYear),      offsetof(SYSTEMTIME, wMonth),
+      offsetof(SYSTEMTIME, wDayOfWeek), offsetof(SYSTEMTIME, wDay),
+      offsetof(SYSTEMTIME, wHour),      offsetof(SYSTEMTIME, wMinute),
+      offsetof(SYSTEMTIME, wSecond),    offsetof(SYSTEMTIME, wMilliseconds)};
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(offsets[i], 2 * i) << "field " << i;
 }
 
 TEST(Abi, TmStartsWithNineThirtyTwoBitFields) {
   EXPECT_EQ(sizeof(std::tm{}.tm_sec), 4u);
-  const std::size_t offsets[] = {offsetof(std::tm, tm_sec),  offsetof(std::tm, tm_min),
-                                 offsetof(std::tm, tm_hour), offsetof(std::tm, tm_mday),
-                                 offsetof(std::tm, tm_mon),  offsetof(std::tm, tm_year),
-                                 offsetof(std::tm, tm_wday), offsetof(std::tm, tm_yday),
-                                 offsetof(std::tm, tm_isdst)};
+  const std::size_t offsets[] = {
+      offsetof(std::tm, tm_sec),  offsetof(std::tm, tm_min),  offsetof(std::tm, tm_hour),
+      offsetof(std::tm, tm_mday), offsetof(std::tm, tm_mon),  offsetof(std::tm, tm_year),
+      offsetof(std::tm, tm_wday), offsetof(std::tm, tm_yday), offsetof(std::tm, tm_isdst)};
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(offsets[i], 4 * i) << "field " << i;
   EXPECT_GE(sizeof(std::tm), 36u);  // glibc adds two fields after the nine
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // The CRC by its definition, bit by bit, complemented.
-std::uint16_t ReferenceCrc(const std::uint8_t *data, std::size_t n) {
+std::uint16_t reference_crc(const std::uint8_t *data, std::size_t n) {
   std::uint16_t crc = 0xFFFF;
   for (std::size_t i = 0; i < n; ++i) {
     crc ^= data[i];
@@ -70,7 +70,7 @@ TEST(Crc16, FastEnginesMatchBitLoopAtEveryLengthAndAlignment) {
             << "carry-less, " << n << " at " << align;
       }
       if (n) {
-        ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), ReferenceCrc(p, n));
+        ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), reference_crc(p, n));
       }
     }
   std::vector<std::uint8_t> big(3 << 20);
@@ -78,7 +78,7 @@ TEST(Crc16, FastEnginesMatchBitLoopAtEveryLengthAndAlignment) {
   for (std::size_t offset : {0, 1, 7}) {
     const std::size_t n = big.size() - offset;
     EXPECT_EQ(KW_CRC16_Get8(big.data() + offset, static_cast<int32_t>(n)),
-              ReferenceCrc(big.data() + offset, n));
+              reference_crc(big.data() + offset, n));
   }
 }
 
@@ -94,11 +94,13 @@ TEST(Crc16Combine, SplitAtManyPointsGivesTheWholeCrc) {
   // Every split of short inputs, then random splits of long ones.
   for (std::size_t n = 0; n <= 64; ++n)
     for (std::size_t cut = 0; cut <= n; ++cut)
-      ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n)) << cut << " of " << n;
+      ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n))
+          << cut << " of " << n;
   for (int round = 0; round < 300; ++round) {
     const std::size_t n = rng() % (data.size() + 1);
     const std::size_t cut = n ? rng() % (n + 1) : 0;
-    ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n)) << cut << " of " << n;
+    ASSERT_EQ(kw::crc::combine(crc(0, cut), crc(cut, n - cut), n - cut), crc(0, n))
+        << cut << " of " << n;
   }
   // Pieces folded one after another, as a stream is.
   std::uint16_t folded = 0;

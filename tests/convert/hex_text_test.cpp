@@ -14,7 +14,7 @@
 namespace {
 
 // The group rule by its definition: strtol base 16 of the two characters alone.
-std::uint8_t ReferenceGroup(char a, char b) {
+std::uint8_t reference_group(char a, char b) {
   const char text[3] = {a, b, '\0'};
   return static_cast<std::uint8_t>(std::strtol(text, nullptr, 16));
 }
@@ -53,10 +53,12 @@ TEST(Hex2CharRet, ReturnsSharedBufferAndCopies) {
 }
 
 TEST(Str2Hex, GroupRuleTable) {
-  struct Case { const char *text; std::uint8_t byte; } cases[] = {
-      {"7f", 0x7F}, {"7F", 0x7F}, {"a0", 0xA0}, {"A?", 0x0A}, {"3 ", 0x03}, {" F", 0x0F},
-      {"+F", 0x0F}, {"-1", 0xFF}, {"-F", 0xF1}, {"0x", 0x00}, {"0X", 0x00}, {"G1", 0x00},
-      {"1G", 0x01}, {"x5", 0x00}, {"- ", 0x00}, {"\t7", 0x07}, {"  ", 0x00}, {"++", 0x00}};
+  struct Case {
+    const char *text;
+    std::uint8_t byte;
+  } cases[] = {{"7f", 0x7F}, {"7F", 0x7F}, {"a0", 0xA0}, {"A?", 0x0A},  {"3 ", 0x03}, {" F", 0x0F},
+               {"+F", 0x0F}, {"-1", 0xFF}, {"-F", 0xF1}, {"0x", 0x00},  {"0X", 0x00}, {"G1", 0x00},
+               {"1G", 0x01}, {"x5", 0x00}, {"- ", 0x00}, {"\t7", 0x07}, {"  ", 0x00}, {"++", 0x00}};
   for (const Case &c : cases) {
     std::uint8_t out[2] = {kwtest::kSentinel, kwtest::kSentinel};
     Str2Hex(c.text, out, 2);
@@ -89,12 +91,11 @@ TEST(HexFastPaths, MatchReferenceOverMixedRandomText) {
   for (int round = 0; round < 2000; ++round) {
     const std::size_t groups = rng() % 300;
     std::string text(2 * groups, '\0');
-    for (char &c : text)
-      c = (rng() % 4) ? digits[rng() % 22] : static_cast<char>(rng() % 256);
+    for (char &c : text) c = (rng() % 4) ? digits[rng() % 22] : static_cast<char>(rng() % 256);
     std::vector<std::uint8_t> got(groups + 1, kwtest::kSentinel);
     Str2Hex(text.data(), got.data(), static_cast<int16_t>(text.size()));
     for (std::size_t i = 0; i < groups; ++i)
-      ASSERT_EQ(got[i], ReferenceGroup(text[2 * i], text[2 * i + 1])) << "group " << i;
+      ASSERT_EQ(got[i], reference_group(text[2 * i], text[2 * i + 1])) << "group " << i;
     ASSERT_EQ(got[groups], kwtest::kSentinel);
   }
   // Every alignment of input and output around the sixteen-byte steps.

@@ -63,10 +63,18 @@ TEST(BigEndian, BothWays) {
 }
 
 TEST(Int2Str, WidthsAndPrefix) {
-  struct Case { std::uint32_t value; const char *prefix; int32_t width; const char *text; } cases[] = {
-      {0x1A, "0x", 4, "0x001A"}, {0x1A, "0x", 3, "0x1A"}, {0x1A, nullptr, 8, "0000001A"},
-      {0x1234, nullptr, 2, "1234"}, {0xFFFFFFFF, nullptr, 2, "FFFFFFFF"}, {0, "", 6, "000000"},
-      {0xAB, "v=", -1, "v=AB"}};
+  struct Case {
+    std::uint32_t value;
+    const char *prefix;
+    int32_t width;
+    const char *text;
+  } cases[] = {{0x1A, "0x", 4, "0x001A"},
+               {0x1A, "0x", 3, "0x1A"},
+               {0x1A, nullptr, 8, "0000001A"},
+               {0x1234, nullptr, 2, "1234"},
+               {0xFFFFFFFF, nullptr, 2, "FFFFFFFF"},
+               {0, "", 6, "000000"},
+               {0xAB, "v=", -1, "v=AB"}};
   for (const Case &c : cases) {
     char out[100];
     std::memset(out, 'Z', sizeof out);
@@ -82,12 +90,26 @@ TEST(Int2Str, WidthsAndPrefix) {
 }
 
 TEST(Str2Int, TextList) {
-  struct Case { const char *text; std::uint32_t value; } cases[] = {
-      {"1234", 0x1234},     {"0x1234", 0x1234},        {"123", 0x123},       {"0x123", 0x123},
-      {"0x1", 1},           {"", 0},                   {"0x", 0},            {"1x", 0},
-      {"FFFFFFFF", 0xFFFFFFFF}, {"0xFFFFFFFF", 0xFFFFFFFF}, {"12345678AB", 0x345678AB},
-      {"123456789", 0x23456789}, {"12345678901", 0},   {"Zx1F", 0x1F},       {"0X1f", 0x1F},
-      {"12G4", 0x1200},     {"-1", 0xFF}};
+  struct Case {
+    const char *text;
+    std::uint32_t value;
+  } cases[] = {{"1234", 0x1234},
+               {"0x1234", 0x1234},
+               {"123", 0x123},
+               {"0x123", 0x123},
+               {"0x1", 1},
+               {"", 0},
+               {"0x", 0},
+               {"1x", 0},
+               {"FFFFFFFF", 0xFFFFFFFF},
+               {"0xFFFFFFFF", 0xFFFFFFFF},
+               {"12345678AB", 0x345678AB},
+               {"123456789", 0x23456789},
+               {"12345678901", 0},
+               {"Zx1F", 0x1F},
+               {"0X1f", 0x1F},
+               {"12G4", 0x1200},
+               {"-1", 0xFF}};
   for (const Case &c : cases) EXPECT_EQ(Str2Int(c.text), c.value) << c.text;
 }
 

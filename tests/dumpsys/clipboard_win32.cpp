@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string ClipboardText() {
+std::string clipboard_text() {
   if (!OpenClipboard(nullptr)) return "<not opened>";
   std::string text = "<no text>";
   if (HANDLE h = GetClipboardData(CF_TEXT))
@@ -23,9 +23,9 @@ std::string ClipboardText() {
 
 TEST(Clipboard, CopyAndReadBack) {
   ASSERT_NE(CopyToClipboard("Kwendel clip"), 0);
-  EXPECT_EQ(ClipboardText(), "Kwendel clip");
+  EXPECT_EQ(clipboard_text(), "Kwendel clip");
   ASSERT_NE(CopyToClipboard(""), 0);
-  EXPECT_EQ(ClipboardText(), "");
+  EXPECT_EQ(clipboard_text(), "");
 }
 
 TEST(Clipboard, HeldOpenElsewhereGivesZero) {
@@ -38,7 +38,8 @@ TEST(Clipboard, HeldOpenElsewhereGivesZero) {
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "KwendelClipboardHeld");
   STARTUPINFOA si = {sizeof si};
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   SetEnvironmentVariableA("KW_HOLD_CLIPBOARD", nullptr);
   ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
   EXPECT_EQ(CopyToClipboard("after"), 0);
@@ -46,14 +47,14 @@ TEST(Clipboard, HeldOpenElsewhereGivesZero) {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   CloseHandle(ready);
-  EXPECT_EQ(ClipboardText(), "before");
+  EXPECT_EQ(clipboard_text(), "before");
 }
 
 TEST(Clipboard, HoldOpenHelper) {
   if (!std::getenv("KW_HOLD_CLIPBOARD")) GTEST_SKIP() << "helper of HeldOpenElsewhereGivesZero";
   // A window of its own, as another program's clipboard owner would have.
-  HWND owner = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, nullptr);
+  HWND owner = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
   ASSERT_NE(owner, nullptr);
   ASSERT_TRUE(OpenClipboard(owner));
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, "KwendelClipboardHeld");

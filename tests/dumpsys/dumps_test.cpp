@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Dump(const char *prefix, const std::vector<std::uint8_t> &bytes, const char *suffix,
+std::string dump(const char *prefix, const std::vector<std::uint8_t> &bytes, const char *suffix,
                  const char *sep, uint32_t group) {
   std::vector<char> out(512, 'Z');
   KW_sprintfHex(out.data(), prefix, bytes.data(), static_cast<uint32_t>(bytes.size()), suffix, sep,
@@ -22,21 +22,25 @@ std::string Dump(const char *prefix, const std::vector<std::uint8_t> &bytes, con
 
 TEST(SprintfHex, Lines) {
   const std::vector<std::uint8_t> five = {1, 2, 3, 4, 5};
-  EXPECT_EQ(Dump("P:", {}, ";", ",", 2), "P:0x;");
-  EXPECT_EQ(Dump(nullptr, {0x01, 0xAB, 0x0C}, nullptr, nullptr, 0), "0x01AB0C");
-  EXPECT_EQ(Dump(nullptr, five, nullptr, ",", 2), "0x01,02   ,03,04   ,05");
-  EXPECT_EQ(Dump(nullptr, five, nullptr, nullptr, 1), "0x01   02   03   04   05");
-  EXPECT_EQ(Dump("", five, "", "", 0), "0x0102030405");
-  EXPECT_EQ(Dump("[", {0xFF}, "]", " ", 1), "[0xFF]");
+  EXPECT_EQ(dump("P:", {}, ";", ",", 2), "P:0x;");
+  EXPECT_EQ(dump(nullptr, {0x01, 0xAB, 0x0C}, nullptr, nullptr, 0), "0x01AB0C");
+  EXPECT_EQ(dump(nullptr, five, nullptr, ",", 2), "0x01,02   ,03,04   ,05");
+  EXPECT_EQ(dump(nullptr, five, nullptr, nullptr, 1), "0x01   02   03   04   05");
+  EXPECT_EQ(dump("", five, "", "", 0), "0x0102030405");
+  EXPECT_EQ(dump("[", {0xFF}, "]", " ", 1), "[0xFF]");
   // Length formula: p + 2 + 2n + s(n-1) + 3 floor((n-1)/g) + q.
   std::vector<std::uint8_t> many(37, 0x5A);
-  EXPECT_EQ(Dump("ab", many, "xyz", "--", 5).size(), 2 + 2 + 74 + 2 * 36 + 3 * (36 / 5) + 3u);
+  EXPECT_EQ(dump("ab", many, "xyz", "--", 5).size(), 2 + 2 + 74 + 2 * 36 + 3 * (36 / 5) + 3u);
 }
 
 TEST(SprintfINT32, NumberTexts) {
-  const struct { int32_t value; int32_t hex; const char *text; } cases[] = {
-      {5, 0, " 5"}, {-5, 0, "-5"}, {123, 0, "123"}, {INT32_MIN, 0, "-2147483648"},
-      {-1, 1, "0xFFFFFFFF"}, {255, 7, "0x000000FF"}};
+  const struct {
+    int32_t value;
+    int32_t hex;
+    const char *text;
+  } cases[] = {{5, 0, " 5"},          {-5, 0, "-5"},
+               {123, 0, "123"},       {INT32_MIN, 0, "-2147483648"},
+               {-1, 1, "0xFFFFFFFF"}, {255, 7, "0x000000FF"}};
   for (const auto &c : cases) {
     char out[40];
     std::memset(out, 'Z', sizeof out);
@@ -77,7 +81,7 @@ TEST(StrcpyNbytes, CopyForms) {
   EXPECT_EQ(big[999], 'Z');
 }
 
-std::string Cstr(const std::vector<std::uint8_t> &bytes) {
+std::string cstr(const std::vector<std::uint8_t> &bytes) {
   std::vector<char> out(bytes.size() * 7 + 64, 'Z');
   char *shared = KW_sprintfToCstr(out.data(), bytes.data(), static_cast<int32_t>(bytes.size()));
   EXPECT_STREQ(shared, out.data());
@@ -85,13 +89,13 @@ std::string Cstr(const std::vector<std::uint8_t> &bytes) {
 }
 
 TEST(ArrayText, Layout) {
-  EXPECT_EQ(Cstr({}), "{};");
-  EXPECT_EQ(Cstr({0xAB}), "{\\\r\n0xAB, };");
-  EXPECT_EQ(Cstr(std::vector<std::uint8_t>(16, 1)).size(), 102u);
-  const std::string seventeen = Cstr(std::vector<std::uint8_t>(17, 2));
+  EXPECT_EQ(cstr({}), "{};");
+  EXPECT_EQ(cstr({0xAB}), "{\\\r\n0xAB, };");
+  EXPECT_EQ(cstr(std::vector<std::uint8_t>(16, 1)).size(), 102u);
+  const std::string seventeen = cstr(std::vector<std::uint8_t>(17, 2));
   EXPECT_EQ(seventeen.size(), 111u);
   EXPECT_EQ(seventeen.substr(seventeen.size() - 11), "\\\r\n0x02, };");
-  EXPECT_EQ(Cstr(std::vector<std::uint8_t>(10000, 3)).size(), 61878u);
+  EXPECT_EQ(cstr(std::vector<std::uint8_t>(10000, 3)).size(), 61878u);
   EXPECT_STREQ(KW_sprintfToCstr(nullptr, nullptr, -4), "{};");
   std::vector<std::uint8_t> huge(20000, 4);
   EXPECT_EQ(std::strlen(KW_sprintfToCstr(nullptr, huge.data(), 20000)), 99993u);  // cut to 16,160

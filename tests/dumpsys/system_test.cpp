@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point start) {
+double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -25,33 +25,37 @@ TEST(AccurateDelay, CounterWaitsAtLeastTheDelay) {
   for (double ms : {0.5, 2.0, 7.25, 20.0}) {
     const auto start = Clock::now();
     EXPECT_EQ(KW_AccurateDelayMs(ms), 1);
-    EXPECT_GE(MsSince(start), ms);
+    EXPECT_GE(ms_since(start), ms);
   }
   for (double ms : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
     const auto start = Clock::now();
     EXPECT_EQ(KW_AccurateDelayMs(ms), 1);
-    EXPECT_LT(MsSince(start), 1000.0) << "must not wait for " << ms;
+    EXPECT_LT(ms_since(start), 1000.0) << "must not wait for " << ms;
   }
 }
 
 std::vector<std::uint32_t> g_sleeps;
-void RecordSleep(std::uint32_t ms) { g_sleeps.push_back(ms); }
+void record_sleep(std::uint32_t ms) { g_sleeps.push_back(ms); }
 
 TEST(AccurateDelay, FallbackSleepWithoutCounter) {
   kw::plat::set_counter_disabled(true);
-  kw::plat::set_sleep_hook(&RecordSleep);
+  kw::plat::set_sleep_hook(&record_sleep);
   g_sleeps.clear();
-  const double delays[] = {10.9, 0.0, -5.0, std::numeric_limits<double>::quiet_NaN(),
-                           4294967279.0, 1e12, std::numeric_limits<double>::infinity()};
+  const double delays[] = {10.9,
+                           0.0,
+                           -5.0,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           4294967279.0,
+                           1e12,
+                           std::numeric_limits<double>::infinity()};
   for (double ms : delays) EXPECT_EQ(KW_AccurateDelayMs(ms), 0);
   kw::plat::set_sleep_hook(nullptr);
-  EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{25, 15, 15, 15, 4294967294u, 4294967294u,
-                                                  4294967294u}));
+  EXPECT_EQ(g_sleeps,
+            (std::vector<std::uint32_t>{25, 15, 15, 15, 4294967294u, 4294967294u, 4294967294u}));
   const auto start = Clock::now();
   EXPECT_EQ(KW_AccurateDelayMs(10.9), 0);
-  EXPECT_GE(MsSince(start), 24.0);  // Sleep's granularity may round a little
+  EXPECT_GE(ms_since(start), 24.0);  // Sleep's granularity may round a little
   kw::plat::set_counter_disabled(false);
 }
-
 
 }  // namespace

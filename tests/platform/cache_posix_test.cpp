@@ -19,39 +19,39 @@
 
 namespace {
 
-std::string Get(const std::string &path, const char *section, const char *key) {
+std::string read_string(const std::string &path, const char *section, const char *key) {
   char buf[64] = {};
   kw::plat::profile_get_string(section, key, nullptr, buf, sizeof buf, path.c_str());
   return buf;
 }
 
-bool SameStamp(const struct stat &a, const struct stat &b) {
+bool same_stamp_of(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-struct stat StatOf(const std::string &path) {
+struct stat stat_of(const std::string &path) {
   struct stat st {};
   stat(path.c_str(), &st);
   return st;
 }
 
-void SetModificationTime(const std::string &path, time_t seconds) {
+void set_modification_time(const std::string &path, time_t seconds) {
   struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // Starts the steps that must share one second of the file system's clock
 // just after a second begins.
-void WaitForFreshSecond() {
+void wait_for_fresh_second() {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec + 5000000));
 }
 
 // Long enough for any stamp seen so far to count as settled.
-void WaitPastSettleTime() { std::this_thread::sleep_for(std::chrono::milliseconds(2600)); }
+void wait_past_settle_time() { std::this_thread::sleep_for(std::chrono::milliseconds(2600)); }
 
 // An ext4 image with 128-byte inodes, whose time stamps have whole seconds,
 // mounted for the tests of this suite.
@@ -72,30 +72,33 @@ class CoarseTimes : public ::testing::Test {
     mount_point_ = root_ + "/mnt";
     if (truncate_image(image) != 0 || mkdir(mount_point_.c_str(), 0755) != 0) {
       why_not_ = "cannot make the image file";
-    } else if (Run("mkfs.ext4 -q -F -I 128 '" + image + "'") != 0) {
+    } else if (run_quietly("mkfs.ext4 -q -F -I 128 '" + image + "'") != 0) {
       why_not_ = "mkfs.ext4 is missing or failed (e2fsprogs)";
-    } else if (Run("mount -o loop '" + image + "' '" + mount_point_ + "'") != 0) {
+    } else if (run_quietly("mount -o loop '" + image + "' '" + mount_point_ + "'") != 0) {
       why_not_ = "mount -o loop failed (no loop device in this container?)";
     } else {
       mounted_ = true;
       const std::string probe = mount_point_ + "/probe";
       kwtest::write_file(probe, "x");
-      if (StatOf(probe).st_mtim.tv_nsec != 0) why_not_ = "the image keeps time stamps finer than a second";
+      if (stat_of(probe).st_mtim.tv_nsec != 0)
+        why_not_ = "the image keeps time stamps finer than a second";
       unlink(probe.c_str());
     }
   }
   static void TearDownTestSuite() {
-    if (mounted_) Run("umount '" + mount_point_ + "'");
-    if (!root_.empty()) Run("rm -rf '" + root_ + "'");
+    if (mounted_) run_quietly("umount '" + mount_point_ + "'");
+    if (!root_.empty()) run_quietly("rm -rf '" + root_ + "'");
     mounted_ = false;
   }
   void SetUp() override {
     if (!why_not_.empty()) GTEST_SKIP() << "no coarse-time file system: " << why_not_;
   }
-  static std::string Path(const char *name) { return mount_point_ + "/" + name; }
+  static std::string path_in_mount(const char *name) { return mount_point_ + "/" + name; }
 
  private:
-  static int Run(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+  static int run_quietly(const std::string &command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+  }
   static int truncate_image(const std::string &image) {
     const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return -1;
@@ -108,79 +111,79 @@ class CoarseTimes : public ::testing::Test {
 };
 
 TEST_F(CoarseTimes, InPlaceEditOfTheSameSizeInTheSecondOfOurWriteIsSeen) {
-  const std::string path = Path("inplace.ini");
+  const std::string path = path_in_mount("inplace.ini");
   bool same_stamp = false;
   for (int attempt = 0; attempt < 5 && !same_stamp; ++attempt) {
     unlink(path.c_str());
-    WaitForFreshSecond();
+    wait_for_fresh_second();
     ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v1", path.c_str()));
-    const struct stat written = StatOf(path);
+    const struct stat written = stat_of(path);
     // Another program edits the file in place: the same size, in the same second.
     const int fd = open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(pwrite(fd, "v2", 2, 7), 2);
     close(fd);
-    same_stamp = SameStamp(written, StatOf(path));
+    same_stamp = same_stamp_of(written, stat_of(path));
   }
   ASSERT_TRUE(same_stamp) << "the edit never fell in the second of the write";
   ASSERT_EQ(kwtest::read_file(path), "[a]\r\nk=v2\r\n");
-  WaitPastSettleTime();
-  EXPECT_EQ(Get(path, "a", "k"), "v2");
-  EXPECT_EQ(Get(path, "a", "k"), "v2");
+  wait_past_settle_time();
+  EXPECT_EQ(read_string(path, "a", "k"), "v2");
+  EXPECT_EQ(read_string(path, "a", "k"), "v2");
 }
 
 TEST_F(CoarseTimes, EditorsRenameWithTheOldTimeRestoredIsSeen) {
-  const std::string path = Path("editor.ini");
+  const std::string path = path_in_mount("editor.ini");
   const time_t an_hour_ago = time(nullptr) - 3600;
   bool same_stamp = false;
   for (int attempt = 0; attempt < 5 && !same_stamp; ++attempt) {
     unlink(path.c_str());
-    WaitForFreshSecond();
+    wait_for_fresh_second();
     kwtest::write_file(path, "[a]\r\nk=v1\r\n");
-    SetModificationTime(path, an_hour_ago);
-    ASSERT_EQ(Get(path, "a", "k"), "v1");
-    const struct stat before = StatOf(path);
+    set_modification_time(path, an_hour_ago);
+    ASSERT_EQ(read_string(path, "a", "k"), "v1");
+    const struct stat before = stat_of(path);
     // Two saves by an editor that writes a new file, restores the old
     // modification time and renames it over; the second save gets the inode
     // number the first one freed.
     for (const char *value : {"v2", "v3"}) {
-      const std::string saved = Path("editor.ini.new");
+      const std::string saved = path_in_mount("editor.ini.new");
       kwtest::write_file(saved, std::string("[a]\r\nk=") + value + "\r\n");
-      SetModificationTime(saved, an_hour_ago);
+      set_modification_time(saved, an_hour_ago);
       ASSERT_EQ(rename(saved.c_str(), path.c_str()), 0);
     }
-    same_stamp = SameStamp(before, StatOf(path));
+    same_stamp = same_stamp_of(before, stat_of(path));
   }
   ASSERT_TRUE(same_stamp) << "the saves never gave the file its old stamp back";
-  EXPECT_EQ(Get(path, "a", "k"), "v3");
+  EXPECT_EQ(read_string(path, "a", "k"), "v3");
 }
 
 TEST_F(CoarseTimes, OurWriteIsTrustedOnceSettledAndLaterEditsAreSeen) {
-  const std::string path = Path("settled.ini");
+  const std::string path = path_in_mount("settled.ini");
   unlink(path.c_str());
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v1", path.c_str()));
-  EXPECT_EQ(Get(path, "a", "k"), "v1");
-  WaitPastSettleTime();
-  EXPECT_EQ(Get(path, "a", "k"), "v1");  // its bytes compared once more, now trusted
+  EXPECT_EQ(read_string(path, "a", "k"), "v1");
+  wait_past_settle_time();
+  EXPECT_EQ(read_string(path, "a", "k"), "v1");  // its bytes compared once more, now trusted
   const int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(pwrite(fd, "v2", 2, 7), 2);
   close(fd);
-  EXPECT_EQ(Get(path, "a", "k"), "v2");
+  EXPECT_EQ(read_string(path, "a", "k"), "v2");
 }
 
 // Dates the file an hour back, so that the cache trusts it at once.
-void MakeOld(const std::string &path) { SetModificationTime(path, time(nullptr) - 3600); }
+void make_old(const std::string &path) { set_modification_time(path, time(nullptr) - 3600); }
 
 TEST(ParseCacheNames, AgedFileReadWithNamesInAnotherCase) {
   kwtest::TempFile file(kwtest::unique_name("cache_case"));
   kwtest::write_file(file.path(), "[Main]\r\nColour=red\r\n[Other]\r\ncolour=blue\r\n");
-  MakeOld(file.path());
-  WaitPastSettleTime();  // the change time settles too
+  make_old(file.path());
+  wait_past_settle_time();                // the change time settles too
   for (int pass = 0; pass < 2; ++pass) {  // parsed, then from the kept index
-    EXPECT_EQ(Get(file.path(), "main", "COLOUR"), "red");
-    EXPECT_EQ(Get(file.path(), "OTHER", "Colour"), "blue");
-    EXPECT_EQ(Get(file.path(), "mAIN", "colour "), "red");
+    EXPECT_EQ(read_string(file.path(), "main", "COLOUR"), "red");
+    EXPECT_EQ(read_string(file.path(), "OTHER", "Colour"), "blue");
+    EXPECT_EQ(read_string(file.path(), "mAIN", "colour "), "red");
   }
 }
 

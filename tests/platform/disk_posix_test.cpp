@@ -3,9 +3,9 @@
 // POSIX permissions have no counterpart in the Windows calls.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Get(const std::string &path, const char *section, const char *key) {
+std::string read_string(const std::string &path, const char *section, const char *key) {
   char buf[128] = {};
   kw::plat::profile_get_string(section, key, nullptr, buf, sizeof buf, path.c_str());
   return buf;
@@ -33,10 +33,10 @@ std::string Get(const std::string &path, const char *section, const char *key) {
 class WriterProcess {
  public:
   explicit WriterProcess(pid_t pid) : pid_(pid) {}
-  ~WriterProcess() { Stop(); }
+  ~WriterProcess() { stop(); }
   WriterProcess(const WriterProcess &) = delete;
   WriterProcess &operator=(const WriterProcess &) = delete;
-  void Stop() {
+  void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -74,17 +74,18 @@ TEST(DiskPosix, ManyProcessesWritingDistinctKeysLoseNothing) {
   for (int p = 0; p < kProcesses; ++p)
     for (int k = 0; k < kKeys; ++k) {
       const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
-      ASSERT_EQ(Get(file.path(), p % 2 ? "odd" : "even", key.c_str()),
+      ASSERT_EQ(read_string(file.path(), p % 2 ? "odd" : "even", key.c_str()),
                 std::to_string(p * 1000 + k))
           << key;
     }
-  EXPECT_EQ(Get(file.path(), "shared", "seed"), "1");
+  EXPECT_EQ(read_string(file.path(), "shared", "seed"), "1");
 }
 
 TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
   kwtest::TempFile file(kwtest::unique_name("crash"));
   std::string base;
-  for (int k = 0; k < 4000; ++k) base += "key" + std::to_string(k) + "=value" + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 4000; ++k)
+    base += "key" + std::to_string(k) + "=value" + std::to_string(k) + "\r\n";
   const std::string tail = "[end]\r\nlast=1\r\n";
   kwtest::write_file(file.path(), "[data]\r\n" + base + tail);
   for (int round = 0; round < 15; ++round) {
@@ -97,13 +98,13 @@ TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
     }
     WriterProcess writer(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
-    writer.Stop();
+    writer.stop();
     const std::string now = kwtest::read_file(file.path());
     ASSERT_GE(now.size(), tail.size());
     ASSERT_EQ(now.compare(now.size() - tail.size(), tail.size(), tail), 0) << "truncated file";
     ASSERT_EQ(now.find("[data]\r\n" + base), 0u) << "mixed file";
   }
-  EXPECT_EQ(Get(file.path(), "data", "key3999"), "value3999");
+  EXPECT_EQ(read_string(file.path(), "data", "key3999"), "value3999");
 }
 
 TEST(DiskPosix, PermissionBitsKept) {
@@ -167,7 +168,7 @@ TEST(DiskPosix, ReaderSeesWholeFiles) {
       kw::plat::profile_write_string("a", "n", std::to_string(i).c_str(), file.path().c_str());
   }
   WriterProcess writer(child);
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(Get(file.path(), "z", "end"), "1");
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(read_string(file.path(), "z", "end"), "1");
 }
 
 }  // namespace
@@ -177,7 +178,7 @@ TEST(DiskPosix, ReaderSeesWholeFiles) {
 namespace {
 
 // Dates the file an hour back, so that the cache trusts it.
-void MakeOld(const std::string &path) {
+void make_old(const std::string &path) {
   struct timespec times[2];
   clock_gettime(CLOCK_REALTIME, &times[0]);
   times[0].tv_sec -= 3600;
@@ -188,9 +189,9 @@ void MakeOld(const std::string &path) {
 TEST(ParseCache, InPlaceRewriteOfTheSameSizeIsSeen) {
   kwtest::TempFile file(kwtest::unique_name("cache_inplace"));
   kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
-  MakeOld(file.path());
-  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
-  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");  // served from memory now
+  make_old(file.path());
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");  // served from memory now
   struct stat before {};
   stat(file.path().c_str(), &before);
   const int fd = open(file.path().c_str(), O_WRONLY);
@@ -200,23 +201,23 @@ TEST(ParseCache, InPlaceRewriteOfTheSameSizeIsSeen) {
   // Same size and the same modification time as before: only the change time differs.
   struct timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, file.path().c_str(), times, 0), 0);
-  EXPECT_EQ(Get(file.path(), "a", "k"), "v2");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v2");
 }
 
 TEST(ParseCache, ReplacedDeletedOrUnreadableFileIsSeen) {
   kwtest::TempFile file(kwtest::unique_name("cache_replace"));
   kwtest::TempFile other(kwtest::unique_name("cache_other"));
   kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
-  MakeOld(file.path());
-  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
+  make_old(file.path());
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");
   kwtest::write_file(other.path(), "[a]\r\nk=v3\r\n");
-  MakeOld(other.path());
+  make_old(other.path());
   ASSERT_EQ(rename(other.path().c_str(), file.path().c_str()), 0);
-  EXPECT_EQ(Get(file.path(), "a", "k"), "v3");
-  MakeOld(file.path());
-  ASSERT_EQ(Get(file.path(), "a", "k"), "v3");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v3");
+  make_old(file.path());
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v3");
   ASSERT_EQ(unlink(file.path().c_str()), 0);
-  EXPECT_EQ(Get(file.path(), "a", "k"), "");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "");
 }
 
 TEST(ParseCache, FileMadeUnreadableIsSeen) {
@@ -234,9 +235,9 @@ TEST(ParseCache, FileMadeUnreadableIsSeen) {
     times[0].tv_sec -= 3600;
     times[1] = times[0];
     utimensat(AT_FDCWD, path.c_str(), times, 0);
-    int status = Get(path, "a", "k") == "v1" ? 0 : 4;
+    int status = read_string(path, "a", "k") == "v1" ? 0 : 4;
     chmod(path.c_str(), 0);
-    if (status == 0 && Get(path, "a", "k") != "") status = 5;
+    if (status == 0 && read_string(path, "a", "k") != "") status = 5;
     unlink(path.c_str());
     rmdir(dir);
     _exit(status);
@@ -250,10 +251,10 @@ TEST(ParseCache, FileMadeUnreadableIsSeen) {
 TEST(ParseCache, WriteThroughTheEngineIsSeen) {
   kwtest::TempFile file(kwtest::unique_name("cache_write"));
   kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
-  MakeOld(file.path());
-  ASSERT_EQ(Get(file.path(), "a", "k"), "v1");
+  make_old(file.path());
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v2", file.path().c_str()));
-  EXPECT_EQ(Get(file.path(), "a", "k"), "v2");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v2");
 }
 
 }  // namespace
@@ -262,7 +263,7 @@ TEST(ParseCache, WriteThroughTheEngineIsSeen) {
 
 namespace {
 
-bool NoTemporaryFiles(const std::string &dir) {
+bool no_temporary_files(const std::string &dir) {
   bool clean = true;
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d))
@@ -275,7 +276,7 @@ bool NoTemporaryFiles(const std::string &dir) {
 // Runs `body` in a child process as nobody (when root) in a fresh folder of
 // its own; the child's exit status is the number of failed checks.
 template <typename Body>
-void InChildAsNobody(Body body) {
+void in_child_as_nobody(Body body) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -296,32 +297,34 @@ void InChildAsNobody(Body body) {
 const std::string kOriginal = "[a]\r\nk=1\r\n; keep me\r\n";
 
 TEST(DiskFaults, FullDisk) {
-  InChildAsNobody([](const std::string &dir) {
+  in_child_as_nobody([](const std::string &dir) {
     const std::string path = dir + "/x.ini";
     kwtest::write_file(path, kOriginal);
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {64, 64};  // the file may not grow past 64 bytes
     setrlimit(RLIMIT_FSIZE, &limit);
     int failures = 0;
-    failures += kw::plat::profile_write_string("a", "k", std::string(200, 'v').c_str(), path.c_str());
+    failures +=
+        kw::plat::profile_write_string("a", "k", std::string(200, 'v').c_str(), path.c_str());
     failures += kwtest::read_file(path) != kOriginal;
-    failures += !NoTemporaryFiles(dir);
+    failures += !no_temporary_files(dir);
     limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
     setrlimit(RLIMIT_FSIZE, &limit);
-    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());  // works once there is room
+    failures +=
+        !kw::plat::profile_write_string("a", "k", "2", path.c_str());  // works once there is room
     return failures;
   });
 }
 
 TEST(DiskFaults, PermissionDenied) {
-  InChildAsNobody([](const std::string &dir) {
+  in_child_as_nobody([](const std::string &dir) {
     const std::string path = dir + "/x.ini";
     kwtest::write_file(path, kOriginal);
     chmod(path.c_str(), 0444);
     int failures = 0;
     failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
     failures += kwtest::read_file(path) != kOriginal;
-    failures += !NoTemporaryFiles(dir);
+    failures += !no_temporary_files(dir);
     chmod(path.c_str(), 0644);
     failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
     return failures;
@@ -329,13 +332,13 @@ TEST(DiskFaults, PermissionDenied) {
 }
 
 TEST(DiskFaults, FileReplacedByFolder) {
-  InChildAsNobody([](const std::string &dir) {
+  in_child_as_nobody([](const std::string &dir) {
     const std::string path = dir + "/x.ini";
     int failures = mkdir(path.c_str(), 0755) != 0;
     failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
     struct stat st {};
     failures += stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-    failures += !NoTemporaryFiles(dir);
+    failures += !no_temporary_files(dir);
     char buf[8] = "x";
     kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
     failures += buf[0] != '\0';
@@ -346,7 +349,7 @@ TEST(DiskFaults, FileReplacedByFolder) {
 }
 
 TEST(DiskFaults, FolderRemovedBetweenCalls) {
-  InChildAsNobody([](const std::string &dir) {
+  in_child_as_nobody([](const std::string &dir) {
     const std::string sub = dir + "/sub", path = sub + "/x.ini";
     int failures = mkdir(sub.c_str(), 0755) != 0;
     failures += !kw::plat::profile_write_string("a", "k", "1", path.c_str());
@@ -365,13 +368,13 @@ TEST(DiskFaults, FolderRemovedBetweenCalls) {
 }
 
 TEST(DiskFaults, ReadOnlyFolderKeepsFile) {
-  InChildAsNobody([](const std::string &dir) {
+  in_child_as_nobody([](const std::string &dir) {
     const std::string path = dir + "/x.ini";
     kwtest::write_file(path, kOriginal);
     chmod(dir.c_str(), 0555);
     int failures = kw::plat::profile_write_string("a", "k", "2", path.c_str());
     failures += kwtest::read_file(path) != kOriginal;
-    failures += !NoTemporaryFiles(dir);
+    failures += !no_temporary_files(dir);
     chmod(dir.c_str(), 0755);
     failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
     return failures;

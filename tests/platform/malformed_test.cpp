@@ -9,13 +9,13 @@
 
 namespace {
 
-std::string Fixture(const char *name) {
-  return kwtest::read_file(kwtest::beside_exe(std::string("fixtures") +
-                                              kw::plat::path_separator() + name));
+std::string fixture_bytes(const char *name) {
+  return kwtest::read_file(
+      kwtest::beside_exe(std::string("fixtures") + kw::plat::path_separator() + name));
 }
 
-std::string Get(const std::string &path, const char *section, const char *key,
-                std::uint32_t size = 64) {
+std::string read_string(const std::string &path, const char *section, const char *key,
+                        std::uint32_t size = 64) {
   std::string buf(size, '\0');
   kw::plat::profile_get_string(section, key, nullptr, &buf[0], size, path.c_str());
   return std::string(buf.c_str());
@@ -24,8 +24,8 @@ std::string Get(const std::string &path, const char *section, const char *key,
 class Malformed : public ::testing::Test {
  protected:
   kwtest::TempFile file{kwtest::unique_name("malformed")};
-  std::string Load(const char *fixture) {
-    const std::string bytes = Fixture(fixture);
+  std::string load(const char *fixture) {
+    const std::string bytes = fixture_bytes(fixture);
     EXPECT_FALSE(bytes.empty()) << fixture << " missing beside the test program";
     kwtest::write_file(file.path(), bytes);
     return bytes;
@@ -33,12 +33,12 @@ class Malformed : public ::testing::Test {
 };
 
 TEST_F(Malformed, BinaryJunkLinesAreSkipped) {
-  const std::string before = Load("binary_junk.ini");
-  EXPECT_EQ(Get(file.path(), "a", "k"), "1");
-  EXPECT_EQ(Get(file.path(), "b", "j"), "2");
+  const std::string before = load("binary_junk.ini");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "1");
+  EXPECT_EQ(read_string(file.path(), "b", "j"), "2");
   ASSERT_TRUE(kw::plat::profile_write_string("b", "j", "3", file.path().c_str()));
-  EXPECT_EQ(Get(file.path(), "a", "k"), "1");
-  EXPECT_EQ(Get(file.path(), "b", "j"), "3");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "1");
+  EXPECT_EQ(read_string(file.path(), "b", "j"), "3");
   if (!kwtest::on_windows()) {  // Wine rewrites every line
     std::string expected = before;
     expected.replace(expected.size() - 3, 1, "3");
@@ -48,8 +48,8 @@ TEST_F(Malformed, BinaryJunkLinesAreSkipped) {
 
 TEST_F(Malformed, NulBytesDoNotEndTheFile) {
   if (kwtest::on_windows()) GTEST_SKIP() << "the Windows calls read the file as C text";
-  const std::string before = Load("nul_bytes.ini");
-  EXPECT_EQ(Get(file.path(), "b", "j"), "2");
+  const std::string before = load("nul_bytes.ini");
+  EXPECT_EQ(read_string(file.path(), "b", "j"), "2");
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "9", file.path().c_str()));
   std::string expected = before;
   expected[7] = '9';
@@ -57,19 +57,19 @@ TEST_F(Malformed, NulBytesDoNotEndTheFile) {
 }
 
 TEST_F(Malformed, NoFinalLineBreak) {
-  Load("no_final_break.ini");
-  EXPECT_EQ(Get(file.path(), "a", "k"), "1");
+  load("no_final_break.ini");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "1");
   ASSERT_TRUE(kw::plat::profile_write_string("a", "j", "2", file.path().c_str()));
   EXPECT_EQ(kwtest::read_file(file.path()), "[a]\r\nk=1\r\nj=2\r\n");
 }
 
 TEST_F(Malformed, CarriageReturnOnlyEndings) {
-  Load("cr_only.ini");
-  EXPECT_EQ(Get(file.path(), "a", "k"), "1");
-  EXPECT_EQ(Get(file.path(), "b", "j"), "2");
+  load("cr_only.ini");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "1");
+  EXPECT_EQ(read_string(file.path(), "b", "j"), "2");
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "5", file.path().c_str()));
-  EXPECT_EQ(Get(file.path(), "a", "k"), "5");
-  EXPECT_EQ(Get(file.path(), "b", "j"), "2");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "5");
+  EXPECT_EQ(read_string(file.path(), "b", "j"), "2");
   if (!kwtest::on_windows()) {
     EXPECT_EQ(kwtest::read_file(file.path()), "[a]\rk=5\r[b]\rj=2\r");
   }
@@ -79,18 +79,18 @@ TEST_F(Malformed, MegabyteLine) {
   const std::string huge(1 << 20, 'x');
   const std::string before = "[a]\r\nlong=" + huge + "\r\nk=1\r\n";
   kwtest::write_file(file.path(), before);
-  EXPECT_EQ(Get(file.path(), "a", "k"), "1");
-  EXPECT_EQ(Get(file.path(), "a", "long", 100), std::string(99, 'x'));
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "1");
+  EXPECT_EQ(read_string(file.path(), "a", "long", 100), std::string(99, 'x'));
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", file.path().c_str()));
-  EXPECT_EQ(Get(file.path(), "a", "k"), "2");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "2");
   if (!kwtest::on_windows()) {
     EXPECT_EQ(kwtest::read_file(file.path()), "[a]\r\nlong=" + huge + "\r\nk=2\r\n");
   }
 }
 
 TEST_F(Malformed, Utf8MarkIsSkippedAndKept) {
-  Load("utf8_mark.ini");
-  EXPECT_EQ(Get(file.path(), "a", "k"), "1");
+  load("utf8_mark.ini");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "1");
   char names[32] = {};
   kw::plat::profile_get_section_names(names, sizeof names, file.path().c_str());
   EXPECT_STREQ(names, "a");
@@ -100,8 +100,8 @@ TEST_F(Malformed, Utf8MarkIsSkippedAndKept) {
 
 TEST_F(Malformed, Utf16MarkReadsEmptyAndIsNeverRewritten) {
   if (kwtest::on_windows()) GTEST_SKIP() << "the Windows calls read UTF-16 files as text";
-  const std::string before = Load("utf16_mark.ini");
-  EXPECT_EQ(Get(file.path(), "a", "k"), "");
+  const std::string before = load("utf16_mark.ini");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "");
   EXPECT_FALSE(kw::plat::profile_write_string("a", "k", "2", file.path().c_str()));
   EXPECT_EQ(kwtest::read_file(file.path()), before);
 }

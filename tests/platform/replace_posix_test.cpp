@@ -47,7 +47,7 @@ class Folder {
   std::string path_;
 };
 
-std::vector<std::string> TemporaryFiles(const std::string &dir) {
+std::vector<std::string> temporary_files(const std::string &dir) {
   std::vector<std::string> found;
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d))
@@ -57,7 +57,7 @@ std::vector<std::string> TemporaryFiles(const std::string &dir) {
   return found;
 }
 
-struct stat StatOf(const std::string &path) {
+struct stat stat_of(const std::string &path) {
   struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
   return st;
@@ -66,7 +66,7 @@ struct stat StatOf(const std::string &path) {
 // Runs `body` in a child process as `uid`/`gid`; the child's exit status is the
 // number of failed checks.
 template <typename Body>
-int AsUser(uid_t uid, gid_t gid, Body body) {
+int as_user(uid_t uid, gid_t gid, Body body) {
   pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
@@ -104,7 +104,8 @@ TEST(ReplacePosix, KilledCreatorLeavesNoFileOrAWholeOne) {
   unlink(path.c_str());
   ASSERT_TRUE(kw::plat::profile_write_string("s", "k", "v", path.c_str()));
   EXPECT_EQ(kwtest::read_file(path), whole);
-  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{}) << "dead writers' files remain";
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{})
+      << "dead writers' files remain";
 }
 
 // Writers that all find the file missing: one creates it, the others edit what it made.
@@ -132,7 +133,7 @@ TEST(ReplacePosix, RacingCreatorsLoseNothing) {
       ASSERT_NE(text.find("k" + std::to_string(w) + "=v\r\n"), std::string::npos)
           << "round " << round << ": " << text;
   }
-  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
 }
 
 TEST(ReplacePosix, DeadWritersTemporaryFilesGoLiveOnesStay) {
@@ -155,7 +156,7 @@ TEST(ReplacePosix, DeadWritersTemporaryFilesGoLiveOnesStay) {
   EXPECT_TRUE(kwtest::file_exists(dir / ".y.ini.kwtmp.Dead02"));
   EXPECT_FALSE(kwtest::file_exists(dir / ".x.ini.kwtmp.Dead01"));
   EXPECT_FALSE(kwtest::file_exists(dir / ".x.ini.kwtmp.Link01"));
-  EXPECT_EQ(StatOf(path).st_nlink, 1u);
+  EXPECT_EQ(stat_of(path).st_nlink, 1u);
   close(live);
 }
 
@@ -167,7 +168,7 @@ TEST(ReplacePosix, RootKeepsTheOwnerAndGroup) {
   ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
-  const struct stat st = StatOf(path);
+  const struct stat st = stat_of(path);
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_gid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -205,19 +206,20 @@ TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
     kwtest::write_file(path, "[a]\r\nk=1\r\n");
     ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-    const ino_t inode = StatOf(path).st_ino;
-    EXPECT_EQ(AsUser(kNobody, kNobody, [&] {
-                return kw::plat::profile_write_string("a", "k", "22", path.c_str()) ? 0 : 1;
-              }),
+    const ino_t inode = stat_of(path).st_ino;
+    EXPECT_EQ(as_user(kNobody, kNobody,
+                      [&] {
+                        return kw::plat::profile_write_string("a", "k", "22", path.c_str()) ? 0 : 1;
+                      }),
               0)
         << "the write failed";
     EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=22\r\n");
-    const struct stat st = StatOf(path);
+    const struct stat st = stat_of(path);
     EXPECT_EQ(st.st_uid, kOther);
     EXPECT_EQ(st.st_gid, kOther);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(st.st_ino, inode);
-    EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -231,9 +233,9 @@ TEST(ReplacePosix, HardLinkedFileKeepsItsNames) {
   ASSERT_TRUE(kw::plat::profile_write_string("a", "old", nullptr, b.c_str()));  // shrinks
   EXPECT_EQ(kwtest::read_file(a), "[a]\r\nk=22\r\n");
   EXPECT_EQ(kwtest::read_file(b), "[a]\r\nk=22\r\n");
-  EXPECT_EQ(StatOf(a).st_ino, StatOf(b).st_ino);
-  EXPECT_EQ(StatOf(a).st_nlink, 2u);
-  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(stat_of(a).st_ino, stat_of(b).st_ino);
+  EXPECT_EQ(stat_of(a).st_nlink, 2u);
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
 }
 
 TEST(ReplacePosix, FailedInPlaceWriteKeepsTheOldText) {
@@ -269,12 +271,12 @@ TEST(ReplacePosix, StoredStampIsTheWrittenFile) {
   auto set_to = [](std::string value) {
     return [value](std::string &t) {
       t = "[a]\r\nk=" + value + "\r\n";
-      return EditResult::Changed;
+      return EditResult::kChanged;
     };
   };
   ASSERT_TRUE(kw::ini::replace_file(path.c_str(), false, text, set_to("1"), &stored));
   EXPECT_EQ(text, "[a]\r\nk=1\r\n");
-  EXPECT_TRUE(stored == kw::ini::stamp_of(StatOf(path))) << "differs from the file as it stands";
+  EXPECT_TRUE(stored == kw::ini::stamp_of(stat_of(path))) << "differs from the file as it stands";
 
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -302,24 +304,24 @@ TEST(ReplacePosix, EditOutcomes) {
   Folder dir("outcomes");
   const std::string path = dir / "x.ini", missing = dir / "missing.ini";
   kwtest::write_file(path, "[a]\r\nk=1\r\n");
-  const ino_t inode = StatOf(path).st_ino;
+  const ino_t inode = stat_of(path).st_ino;
   std::string text;
   auto replace = [&text](const std::string &file, bool may_create, EditResult r) {
     FileStamp stored;
-    return kw::ini::replace_file(file.c_str(), may_create, text,
-                                 [r](std::string &) { return r; }, &stored);
+    return kw::ini::replace_file(
+        file.c_str(), may_create, text, [r](std::string &) { return r; }, &stored);
   };
-  EXPECT_TRUE(replace(path, true, EditResult::Unchanged));
+  EXPECT_TRUE(replace(path, true, EditResult::kUnchanged));
   EXPECT_EQ(text, "[a]\r\nk=1\r\n");
-  EXPECT_FALSE(replace(path, true, EditResult::Refused));
-  EXPECT_EQ(StatOf(path).st_ino, inode) << "nothing is written";
-  EXPECT_TRUE(replace(missing, false, EditResult::Changed)) << "nothing to delete is no failure";
+  EXPECT_FALSE(replace(path, true, EditResult::kRefused));
+  EXPECT_EQ(stat_of(path).st_ino, inode) << "nothing is written";
+  EXPECT_TRUE(replace(missing, false, EditResult::kChanged)) << "nothing to delete is no failure";
   EXPECT_FALSE(kwtest::file_exists(missing));
-  EXPECT_FALSE(replace(missing, true, EditResult::Refused));
+  EXPECT_FALSE(replace(missing, true, EditResult::kRefused));
   EXPECT_FALSE(kwtest::file_exists(missing));
-  EXPECT_FALSE(replace("", true, EditResult::Changed));
-  EXPECT_FALSE(replace(dir / "no/such.ini", true, EditResult::Changed));
-  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+  EXPECT_FALSE(replace("", true, EditResult::kChanged));
+  EXPECT_FALSE(replace(dir / "no/such.ini", true, EditResult::kChanged));
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class ListFile : public ::testing::Test {
  protected:
   kwtest::TempFile file{kwtest::unique_name("lists")};
   std::vector<char> slots = std::vector<char>(100 * 12, 'Z');
-  std::vector<std::string> Sections(const char *prefix, uint16_t *count) {
+  std::vector<std::string> list_sections(const char *prefix, uint16_t *count) {
     std::fill(slots.begin(), slots.end(), 'Z');
     *count = KW_GetSections_Ex2(file.name().c_str(), slots.data(), prefix);
     std::vector<std::string> names;
@@ -27,26 +27,26 @@ class ListFile : public ::testing::Test {
 TEST_F(ListFile, PrefixMatch) {
   kwtest::write_file(file.path(), "[Dev1]\r\na=1\r\n[Device]\r\n[MyDev]\r\n[main]\r\n");
   uint16_t n = 0;
-  EXPECT_EQ(Sections("Dev", &n), (std::vector<std::string>{"Dev1", "Device"}));
+  EXPECT_EQ(list_sections("Dev", &n), (std::vector<std::string>{"Dev1", "Device"}));
   EXPECT_EQ(n, 2);
   EXPECT_EQ(slots[100 + 7], 'Z') << "bytes after the NUL stay as they were";
-  EXPECT_TRUE(Sections("dev", &n).empty());
-  EXPECT_EQ(Sections("", &n), (std::vector<std::string>{"Dev1", "Device", "MyDev", "main"}));
+  EXPECT_TRUE(list_sections("dev", &n).empty());
+  EXPECT_EQ(list_sections("", &n), (std::vector<std::string>{"Dev1", "Device", "MyDev", "main"}));
 }
 
 TEST_F(ListFile, NoSectionsOrNoFile) {
   uint16_t n = 0;
-  EXPECT_EQ(Sections("", &n), std::vector<std::string>{""});
+  EXPECT_EQ(list_sections("", &n), std::vector<std::string>{""});
   EXPECT_EQ(n, 1);
-  EXPECT_TRUE(Sections("x", &n).empty());
+  EXPECT_TRUE(list_sections("x", &n).empty());
   kwtest::write_file(file.path(), "k=1\r\n");
-  EXPECT_EQ(Sections("", &n), std::vector<std::string>{""});
+  EXPECT_EQ(list_sections("", &n), std::vector<std::string>{""});
 }
 
 TEST_F(ListFile, LongNamesAreCutInsideTheirSlot) {
   kwtest::write_file(file.path(), "[" + std::string(150, 'S') + "]\r\n[b]\r\n");
   uint16_t n = 0;
-  const auto names = Sections("", &n);
+  const auto names = list_sections("", &n);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(names[0], std::string(99, 'S'));
   EXPECT_EQ(names[1], "b");
@@ -67,8 +67,8 @@ struct Record {
   bool operator==(const Record &o) const { return key == o.key && value == o.value; }
 };
 
-std::vector<Record> Keys(const std::string &arg, int32_t max, uint16_t *count,
-                         std::vector<char> &out) {
+std::vector<Record> list_keys(const std::string &arg, int32_t max, uint16_t *count,
+                              std::vector<char> &out) {
   std::fill(out.begin(), out.end(), 'Z');
   *count = KW_GetAllKeys_Ex(arg.c_str(), out.data(), max);
   std::vector<Record> records;
@@ -82,22 +82,24 @@ std::vector<Record> Keys(const std::string &arg, int32_t max, uint16_t *count,
 }
 
 TEST_F(ListFile, KeyRecords) {
-  kwtest::write_file(file.path(), "[S]\r\na=1\r\nbb=22\r\n[T]\r\nk=ab=c\r\nk2=a=b\r\nflag\r\n"
-                                  "url=http://x/?a=b\r\n");
+  kwtest::write_file(file.path(),
+                     "[S]\r\na=1\r\nbb=22\r\n[T]\r\nk=ab=c\r\nk2=a=b\r\nflag\r\n"
+                     "url=http://x/?a=b\r\n");
   std::vector<char> out(150 * 12, 'Z');
   uint16_t n = 0;
-  EXPECT_EQ(Keys(file.name() + "|S", 10, &n, out), (std::vector<Record>{{"a", "1"}, {"bb", "22"}}));
-  EXPECT_EQ(Keys(file.name() + "|S", 1, &n, out), (std::vector<Record>{{"a", "1"}}));
+  EXPECT_EQ(list_keys(file.name() + "|S", 10, &n, out),
+            (std::vector<Record>{{"a", "1"}, {"bb", "22"}}));
+  EXPECT_EQ(list_keys(file.name() + "|S", 1, &n, out), (std::vector<Record>{{"a", "1"}}));
   EXPECT_EQ(out[150], 'Z') << "record 1 is not written";
-  EXPECT_EQ(Keys(file.name() + "|T", 10, &n, out),
-            (std::vector<Record>{
-                {"k", "ab=c"}, {"k2", "a=b"}, {"flag", ""}, {"url", "http://x/?a=b"}}));
-  EXPECT_EQ(Keys(file.name() + "|none", 5, &n, out), (std::vector<Record>{{"", ""}}));
+  EXPECT_EQ(
+      list_keys(file.name() + "|T", 10, &n, out),
+      (std::vector<Record>{{"k", "ab=c"}, {"k2", "a=b"}, {"flag", ""}, {"url", "http://x/?a=b"}}));
+  EXPECT_EQ(list_keys(file.name() + "|none", 5, &n, out), (std::vector<Record>{{"", ""}}));
   EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 150, [](char c) { return c == 0; }));
   EXPECT_EQ(out[150], 'Z');
-  EXPECT_TRUE(Keys(file.name() + "|S", 0, &n, out).empty());
+  EXPECT_TRUE(list_keys(file.name() + "|S", 0, &n, out).empty());
   EXPECT_EQ(out[0], 'Z');
-  EXPECT_TRUE(Keys(file.name() + "|S", -3, &n, out).empty());
+  EXPECT_TRUE(list_keys(file.name() + "|S", -3, &n, out).empty());
 }
 
 TEST_F(ListFile, LongKeysAndValuesAreCutInsideTheirRecord) {
@@ -106,7 +108,7 @@ TEST_F(ListFile, LongKeysAndValuesAreCutInsideTheirRecord) {
                                       std::string(60, 'a') + "=" + std::string(60, 'b') + "\r\n");
   std::vector<char> out(150 * 4, 'Z');
   uint16_t n = 0;
-  const auto records = Keys(file.name() + "|S", 4, &n, out);
+  const auto records = list_keys(file.name() + "|S", 4, &n, out);
   ASSERT_EQ(n, 3);
   EXPECT_EQ(records[0].key, std::string(49, 'k'));
   EXPECT_EQ(records[0].value, std::string(99, 'v'));
@@ -136,9 +138,9 @@ TEST_F(ListFile, RandomFilesAgainstModel) {
     }
     kwtest::write_file(file.path(), text);
     uint16_t n = 0;
-    ASSERT_EQ(Sections("Sec", &n), names);
+    ASSERT_EQ(list_sections("Sec", &n), names);
     std::vector<char> out(150 * 8);
-    auto records = Keys(file.name() + "|" + names[0], 8, &n, out);
+    auto records = list_keys(file.name() + "|" + names[0], 8, &n, out);
     if (first_keys.empty()) first_keys.push_back({"", ""});
     ASSERT_EQ(records, first_keys);
   }

@@ -20,7 +20,7 @@ struct Resolved {
   std::string section, path;
 };
 
-Resolved Resolve(const std::string &arg) {
+Resolved resolve(const std::string &arg) {
   char section[kSectionBuf + 8], path[kPathBuf + 8];
   std::memset(section, 'Z', sizeof section);
   std::memset(path, 'Z', sizeof path);
@@ -42,7 +42,7 @@ class FakeExecutable {
   std::string path_;
 };
 
-std::string Join(std::initializer_list<std::string> parts) {
+std::string join(std::initializer_list<std::string> parts) {
   std::string out;
   for (const std::string &p : parts) out += (out.empty() ? "" : std::string(1, kSep)) + p;
   return out;
@@ -50,16 +50,16 @@ std::string Join(std::initializer_list<std::string> parts) {
 
 TEST(ResolveIniPath, FileAndSectionForm) {
   const std::string dir = kwtest::exe_dir();
-  const Resolved r = Resolve("cfg.ini|Main");
+  const Resolved r = resolve("cfg.ini|Main");
   EXPECT_EQ(r.form, kFormFile);
   EXPECT_EQ(r.section, "Main");
   EXPECT_EQ(r.path, dir + kSep + "cfg.ini");
-  const Resolved bars = Resolve("a.ini|b|c");
+  const Resolved bars = resolve("a.ini|b|c");
   EXPECT_EQ(bars.section, "b|c");
   EXPECT_EQ(bars.path, dir + kSep + "a.ini");
-  EXPECT_EQ(Resolve("cfg.ini|").section, "");
-  EXPECT_EQ(Resolve("conf\\y.ini|S").path, Join({dir, "conf", "y.ini"}));
-  const Resolved plain = Resolve("Main");
+  EXPECT_EQ(resolve("cfg.ini|").section, "");
+  EXPECT_EQ(resolve("conf\\y.ini|S").path, join({dir, "conf", "y.ini"}));
+  const Resolved plain = resolve("Main");
   EXPECT_EQ(plain.form, kFormDefault);
   EXPECT_EQ(plain.section, "Main");
   EXPECT_EQ(plain.path, std::string(g_default_path));
@@ -67,7 +67,7 @@ TEST(ResolveIniPath, FileAndSectionForm) {
 
 TEST(ResolveIniPath, WithoutExecutablePathFallsBackToDefault) {
   FakeExecutable none("");
-  const Resolved r = Resolve("cfg.ini|Main");
+  const Resolved r = resolve("cfg.ini|Main");
   EXPECT_EQ(r.form, kFormDefault);
   EXPECT_EQ(r.section, "cfg.ini|Main");
   EXPECT_EQ(r.path, std::string(g_default_path));
@@ -86,9 +86,9 @@ TEST(ResolveIniPath, SectionListWithoutExecutablePathReadsTheDefault) {
 }
 
 TEST(ResolveIniPath, LongArgumentsAreRefusedNotCut) {
-  EXPECT_EQ(Resolve(std::string(98, 'f') + "|").form, kFormFile);  // 99 characters
+  EXPECT_EQ(resolve(std::string(98, 'f') + "|").form, kFormFile);  // 99 characters
   for (std::size_t n : {100, 101, 10000}) {
-    const Resolved r = Resolve(std::string(n - 5, 'f') + "|Main");
+    const Resolved r = resolve(std::string(n - 5, 'f') + "|Main");
     EXPECT_EQ(r.form, kFormRefused) << n;
     EXPECT_EQ(r.section, "");
     EXPECT_EQ(r.path, "");
@@ -97,10 +97,14 @@ TEST(ResolveIniPath, LongArgumentsAreRefusedNotCut) {
 
 TEST(CheckIniArgs, Bounds) {
   const std::string ok_path(8, 'p');
-  const struct { std::size_t section, key; std::int32_t number; std::size_t path; int result; } cases[] = {
-      {2, 2, 1, 8, 1},   {60, 60, -5, 300, 1}, {1, 2, 1, 8, 0}, {61, 2, 1, 8, 0},
-      {2, 1, 1, 8, 0},   {2, 61, 1, 8, 0},     {2, 2, 0, 8, 0}, {2, 2, 1, 7, 0},
-      {0, 2, 1, 8, 0}};
+  const struct {
+    std::size_t section, key;
+    std::int32_t number;
+    std::size_t path;
+    int result;
+  } cases[] = {{2, 2, 1, 8, 1},  {60, 60, -5, 300, 1}, {1, 2, 1, 8, 0},
+               {61, 2, 1, 8, 0}, {2, 1, 1, 8, 0},      {2, 61, 1, 8, 0},
+               {2, 2, 0, 8, 0},  {2, 2, 1, 7, 0},      {0, 2, 1, 8, 0}};
   for (const auto &c : cases) {
     EXPECT_EQ(CheckIniArgs(std::string(c.section, 's').c_str(), std::string(c.key, 'k').c_str(),
                            c.number, std::string(c.path, 'p').c_str()),
@@ -116,7 +120,7 @@ TEST(SetIniPath, BesideTheExecutable) {
   ASSERT_EQ(KW_SetIniPath_Ex("x.ini"), 1);
   EXPECT_EQ(std::string(g_default_path), app + kSep + "x.ini");
   ASSERT_EQ(KW_SetIniPath_Ex("conf\\y.ini"), 1);
-  EXPECT_EQ(std::string(g_default_path), Join({app, "conf", "y.ini"}));
+  EXPECT_EQ(std::string(g_default_path), join({app, "conf", "y.ini"}));
   ASSERT_TRUE(BuildLockInfoPath());
   EXPECT_EQ(std::string(g_lockinfo_path), app + kSep + "LockInfo.dll");
   // A separator only at the start is not cut off: the path stays whole.

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Part { Section, Key, Value };
+enum class Part { kSection, kKey, kValue };
 
 struct Case {
   const char *what;
@@ -20,59 +20,59 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"value that adds a section", Part::Value, "Main", "k1", "v\r\n[Evil]\r\ninj=1"},
-    {"value with CR", Part::Value, "Main", "k1", "v\rw"},
-    {"value with LF", Part::Value, "Main", "k1", "v\nw"},
-    {"key that is a header", Part::Key, "Main", "[Evil]", "v"},
-    {"key that is a header after a blank", Part::Key, "Main", " [Evil]", "v"},
-    {"key with CR", Part::Key, "Main", "ab\rcd", "v"},
-    {"key with LF", Part::Key, "Main", "ab\ncd", "v"},
-    {"key ending in LF", Part::Key, "Main", "k1\n", "v"},
-    {"key that adds a section", Part::Key, "Main", "k9\r\n[Evil]\r\ninj", "v"},
-    {"key with =", Part::Key, "Main", "a=b", "v"},
-    {"key that is a comment", Part::Key, "Main", ";x", "v"},
-    {"key that is a comment after a tab", Part::Key, "Main", "\t;x", "v"},
-    {"section with CR", Part::Section, "Ma\rin", "k1", "v"},
-    {"section with LF", Part::Section, "Ma\nin", "k1", "v"},
-    {"section ending in CRLF", Part::Section, "Main\r\n", "k1", "v"},
-    {"section that opens another header", Part::Section, "Main]\r\n[Evil", "k1", "v"},
+    {"value that adds a section", Part::kValue, "Main", "k1", "v\r\n[Evil]\r\ninj=1"},
+    {"value with CR", Part::kValue, "Main", "k1", "v\rw"},
+    {"value with LF", Part::kValue, "Main", "k1", "v\nw"},
+    {"key that is a header", Part::kKey, "Main", "[Evil]", "v"},
+    {"key that is a header after a blank", Part::kKey, "Main", " [Evil]", "v"},
+    {"key with CR", Part::kKey, "Main", "ab\rcd", "v"},
+    {"key with LF", Part::kKey, "Main", "ab\ncd", "v"},
+    {"key ending in LF", Part::kKey, "Main", "k1\n", "v"},
+    {"key that adds a section", Part::kKey, "Main", "k9\r\n[Evil]\r\ninj", "v"},
+    {"key with =", Part::kKey, "Main", "a=b", "v"},
+    {"key that is a comment", Part::kKey, "Main", ";x", "v"},
+    {"key that is a comment after a tab", Part::kKey, "Main", "\t;x", "v"},
+    {"section with CR", Part::kSection, "Ma\rin", "k1", "v"},
+    {"section with LF", Part::kSection, "Ma\nin", "k1", "v"},
+    {"section ending in CRLF", Part::kSection, "Main\r\n", "k1", "v"},
+    {"section that opens another header", Part::kSection, "Main]\r\n[Evil", "k1", "v"},
 };
 
 constexpr std::int32_t kNoResult = -1000;  // the export returns nothing
 const std::uint8_t kBytes[] = {0x12, 0xAB};
 
-std::int32_t Text(const char *arg, const char *key, const char *value) {
+std::int32_t write_text(const char *arg, const char *key, const char *value) {
   KW_WriteIniString_Ex(arg, key, value);
   return kNoResult;
 }
-std::int32_t Int(const char *arg, const char *key, const char *) {
+std::int32_t write_int(const char *arg, const char *key, const char *) {
   KW_Ini_WriteInt_Ex(arg, key, 7);
   return kNoResult;
 }
-std::int32_t Long(const char *arg, const char *key, const char *) {
+std::int32_t write_long(const char *arg, const char *key, const char *) {
   KW_Ini_WriteLong_Ex(arg, key, -7);
   return kNoResult;
 }
-std::int32_t Hex(const char *arg, const char *key, const char *) {
+std::int32_t write_hex(const char *arg, const char *key, const char *) {
   return KW_ini_WriteHex_Ex(arg, key, kBytes, 2);
 }
-std::int32_t First(const char *arg, const char *key, const char *) {
+std::int32_t write_first(const char *arg, const char *key, const char *) {
   KW_WriteIniEnc_Ex(arg, key, kBytes, 2);
   return kNoResult;
 }
-std::int32_t Second(const char *arg, const char *key, const char *) {
+std::int32_t write_second(const char *arg, const char *key, const char *) {
   KW_WriteIniEnc_ExB3A7(arg, key, kBytes, 2);
   return kNoResult;
 }
-std::int32_t LockInfoForm(const char *arg, const char *key, const char *) {
+std::int32_t write_lock_info_form(const char *arg, const char *key, const char *) {
   KW_WriteIniEnc(arg, key, kBytes, 2);
   return kNoResult;
 }
-std::int32_t DeleteKey(const char *arg, const char *key, const char *) {
+std::int32_t delete_key(const char *arg, const char *key, const char *) {
   KW_Ini_DeleteKey_Ex(arg, key);
   return kNoResult;
 }
-std::int32_t DeleteSection(const char *arg, const char *, const char *) {
+std::int32_t delete_section(const char *arg, const char *, const char *) {
   KW_Ini_DeleteSection_Ex(arg);
   return kNoResult;
 }
@@ -86,21 +86,21 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"KW_WriteIniString_Ex", Text, kNoResult, true, true, false},
-    {"KW_Ini_WriteInt_Ex", Int, kNoResult, true, false, false},
-    {"KW_Ini_WriteLong_Ex", Long, kNoResult, true, false, false},
-    {"KW_ini_WriteHex_Ex", Hex, 0, true, false, false},
-    {"KW_WriteIniEnc_Ex", First, kNoResult, true, false, false},
-    {"KW_WriteIniEnc_ExB3A7", Second, kNoResult, true, false, false},
-    {"KW_WriteIniEnc", LockInfoForm, kNoResult, true, false, false},
-    {"KW_WriteIniEnc on LockInfo.dll", LockInfoForm, kNoResult, true, false, true},
-    {"KW_Ini_DeleteKey_Ex", DeleteKey, kNoResult, true, false, false},
-    {"KW_Ini_DeleteSection_Ex", DeleteSection, kNoResult, false, false, false},
+    {"KW_WriteIniString_Ex", write_text, kNoResult, true, true, false},
+    {"KW_Ini_WriteInt_Ex", write_int, kNoResult, true, false, false},
+    {"KW_Ini_WriteLong_Ex", write_long, kNoResult, true, false, false},
+    {"KW_ini_WriteHex_Ex", write_hex, 0, true, false, false},
+    {"KW_WriteIniEnc_Ex", write_first, kNoResult, true, false, false},
+    {"KW_WriteIniEnc_ExB3A7", write_second, kNoResult, true, false, false},
+    {"KW_WriteIniEnc", write_lock_info_form, kNoResult, true, false, false},
+    {"KW_WriteIniEnc on LockInfo.dll", write_lock_info_form, kNoResult, true, false, true},
+    {"KW_Ini_DeleteKey_Ex", delete_key, kNoResult, true, false, false},
+    {"KW_Ini_DeleteSection_Ex", delete_section, kNoResult, false, false, false},
 };
 
-bool Applies(const Writer &w, const Case &c) {
-  return c.part == Part::Section || (c.part == Part::Key && w.takes_key) ||
-         (c.part == Part::Value && w.takes_value);
+bool applies(const Writer &w, const Case &c) {
+  return c.part == Part::kSection || (c.part == Part::kKey && w.takes_key) ||
+         (c.part == Part::kValue && w.takes_value);
 }
 
 const std::string kStored = "[Main]\r\nk1=old\r\n;x=c\r\n[Other]\r\nk2=x\r\n";
@@ -114,7 +114,7 @@ TEST(RefusedText, EveryWriterRefusesTextThatWouldInjectEntries) {
       return w.lockinfo ? section : file.name() + "|" + section;
     };
     for (const Case &c : kCases) {
-      if (!Applies(w, c)) continue;
+      if (!applies(w, c)) continue;
       SCOPED_TRACE(std::string(w.name) + ": " + c.what);
       kwtest::remove_file(file.path());
       EXPECT_EQ(w.call(arg(c.section).c_str(), c.key.c_str(), c.value.c_str()), w.refused_result);

@@ -16,84 +16,87 @@ namespace {
 class ProfileFile : public ::testing::Test {
  protected:
   kwtest::TempFile file{kwtest::unique_name("values")};
-  std::string Arg(const std::string &section = "Main") const { return file.name() + "|" + section; }
-  std::string Read(const std::string &section, const char *key, uint32_t size = 200) {
+  std::string arg(const std::string &section = "Main") const { return file.name() + "|" + section; }
+  std::string read(const std::string &section, const char *key, uint32_t size = 200) {
     std::vector<char> buf(size + 1, 'Z');
-    KW_ReadIniString_Ex(Arg(section).c_str(), key, buf.data(), size);
+    KW_ReadIniString_Ex(arg(section).c_str(), key, buf.data(), size);
     return std::string(buf.data(), strnlen(buf.data(), size));
   }
 };
 
 TEST_F(ProfileFile, ReadStringSizes) {
-  KW_WriteIniString_Ex(Arg().c_str(), "key", "abcdefgh");
+  KW_WriteIniString_Ex(arg().c_str(), "key", "abcdefgh");
   char buf[8];
   std::memset(buf, 'Z', sizeof buf);
-  KW_ReadIniString_Ex(Arg().c_str(), "key", buf, 0);
+  KW_ReadIniString_Ex(arg().c_str(), "key", buf, 0);
   EXPECT_EQ(std::string(buf, 8), "ZZZZZZZZ");
-  KW_ReadIniString_Ex(Arg().c_str(), "key", buf, 5);
+  KW_ReadIniString_Ex(arg().c_str(), "key", buf, 5);
   EXPECT_EQ(std::string(buf, 6), std::string("abcd\0Z", 6));
   std::memset(buf, 'Z', sizeof buf);
-  KW_ReadIniString_Ex(Arg().c_str(), "missing", buf, 5);
+  KW_ReadIniString_Ex(arg().c_str(), "missing", buf, 5);
   EXPECT_EQ(std::string(buf, 6), std::string("\0\0\0\0\0Z", 6));
   std::memset(buf, 'Z', sizeof buf);
-  KW_ReadIniString_Ex(Arg().c_str(), "k", buf, 5);  // one-character key: refused
+  KW_ReadIniString_Ex(arg().c_str(), "k", buf, 5);  // one-character key: refused
   EXPECT_EQ(std::string(buf, 8), "ZZZZZZZZ");
 }
 
 TEST_F(ProfileFile, WritesAndNumbers) {
-  KW_WriteIniString_Ex(Arg().c_str(), "key", "");
+  KW_WriteIniString_Ex(arg().c_str(), "key", "");
   EXPECT_FALSE(kwtest::file_exists(file.path())) << "an empty value must write nothing";
-  KW_Ini_WriteInt_Ex(Arg().c_str(), "min", INT32_MIN);
-  KW_Ini_WriteLong_Ex(Arg().c_str(), "zero", 0);
-  KW_Ini_WriteLong_Ex(Arg().c_str(), "max", INT32_MAX);
-  EXPECT_EQ(Read("Main", "min"), "-2147483648");
-  EXPECT_EQ(Read("Main", "zero"), "0");
-  EXPECT_EQ(KW_Ini_GetInt_Ex(Arg().c_str(), "min"), INT32_MIN);
-  EXPECT_EQ(KW_Ini_GetLong_Ex(Arg().c_str(), "max"), INT32_MAX);
-  const std::pair<const char *, int32_t> long_cases[] = {
-      {"42xyz", 42}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"-7", -7},
-      {"abc", 0},    {"+15", 15}};
+  KW_Ini_WriteInt_Ex(arg().c_str(), "min", INT32_MIN);
+  KW_Ini_WriteLong_Ex(arg().c_str(), "zero", 0);
+  KW_Ini_WriteLong_Ex(arg().c_str(), "max", INT32_MAX);
+  EXPECT_EQ(read("Main", "min"), "-2147483648");
+  EXPECT_EQ(read("Main", "zero"), "0");
+  EXPECT_EQ(KW_Ini_GetInt_Ex(arg().c_str(), "min"), INT32_MIN);
+  EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), "max"), INT32_MAX);
+  const std::pair<const char *, int32_t> long_cases[] = {{"42xyz", 42},
+                                                         {"99999999999", INT32_MAX},
+                                                         {"-99999999999", INT32_MIN},
+                                                         {"-7", -7},
+                                                         {"abc", 0},
+                                                         {"+15", 15}};
   for (const auto &c : long_cases) {
-    KW_WriteIniString_Ex(Arg().c_str(), "text", c.first);
-    EXPECT_EQ(KW_Ini_GetLong_Ex(Arg().c_str(), "text"), c.second) << c.first;
+    KW_WriteIniString_Ex(arg().c_str(), "text", c.first);
+    EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), "text"), c.second) << c.first;
   }
-  EXPECT_EQ(KW_Ini_GetLong_Ex(Arg().c_str(), "missing"), 0);
-  EXPECT_EQ(KW_Ini_GetInt_Ex(Arg().c_str(), "missing"), 0);
+  EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), "missing"), 0);
+  EXPECT_EQ(KW_Ini_GetInt_Ex(arg().c_str(), "missing"), 0);
   for (const std::string &bad : {std::string("k"), std::string(61, 'k')}) {
-    EXPECT_EQ(KW_Ini_GetInt_Ex(Arg().c_str(), bad.c_str()), -1);
-    EXPECT_EQ(KW_Ini_GetLong_Ex(Arg().c_str(), bad.c_str()), -1);
+    EXPECT_EQ(KW_Ini_GetInt_Ex(arg().c_str(), bad.c_str()), -1);
+    EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), bad.c_str()), -1);
   }
-  EXPECT_EQ(KW_Ini_GetInt_Ex(Arg(std::string(60, 's')).c_str(), std::string(60, 'k').c_str()), 0);
+  EXPECT_EQ(KW_Ini_GetInt_Ex(arg(std::string(60, 's')).c_str(), std::string(60, 'k').c_str()), 0);
 }
 
 TEST_F(ProfileFile, BlankBeforeNumberIsSkipped) {
   kwtest::write_file(file.path(), "[Main]\r\nnn=  -7\r\n");
-  EXPECT_EQ(KW_Ini_GetLong_Ex(Arg().c_str(), "nn"), -7);
+  EXPECT_EQ(KW_Ini_GetLong_Ex(arg().c_str(), "nn"), -7);
 }
 
 TEST_F(ProfileFile, DeleteKeyAndSection) {
-  KW_WriteIniString_Ex(Arg().c_str(), "one", "1");
-  KW_WriteIniString_Ex(Arg().c_str(), "two", "2");
-  KW_WriteIniString_Ex(Arg("x").c_str(), "k", "refused");  // one-character section
+  KW_WriteIniString_Ex(arg().c_str(), "one", "1");
+  KW_WriteIniString_Ex(arg().c_str(), "two", "2");
+  KW_WriteIniString_Ex(arg("x").c_str(), "k", "refused");  // one-character section
   kwtest::write_file(file.path(), kwtest::read_file(file.path()) + "[x]\r\nkk=3\r\n");
-  KW_Ini_DeleteKey_Ex(Arg().c_str(), "one");
-  EXPECT_EQ(Read("Main", "one"), "");
-  EXPECT_EQ(Read("Main", "two"), "2");
-  KW_Ini_DeleteSection_Ex(Arg("x").c_str());  // any section length is taken here
+  KW_Ini_DeleteKey_Ex(arg().c_str(), "one");
+  EXPECT_EQ(read("Main", "one"), "");
+  EXPECT_EQ(read("Main", "two"), "2");
+  KW_Ini_DeleteSection_Ex(arg("x").c_str());  // any section length is taken here
   EXPECT_EQ(kwtest::read_file(file.path()).find("[x]"), std::string::npos);
-  KW_Ini_DeleteSection_Ex(Arg().c_str());
-  EXPECT_EQ(Read("Main", "two"), "");
+  KW_Ini_DeleteSection_Ex(arg().c_str());
+  EXPECT_EQ(read("Main", "two"), "");
 }
 
 TEST_F(ProfileFile, DefaultPathServesPlainSections) {
   kwtest::TempFile dflt(kwtest::unique_name("default"));
   ASSERT_EQ(KW_SetIniPath_Ex(dflt.name().c_str()), 1);
   KW_WriteIniString_Ex("Main", "key", "in default");
-  KW_WriteIniString_Ex(Arg().c_str(), "key", "in named");
+  KW_WriteIniString_Ex(arg().c_str(), "key", "in named");
   char buf[32] = {};
   KW_ReadIniString_Ex("Main", "key", buf, sizeof buf);
   EXPECT_STREQ(buf, "in default");
-  EXPECT_EQ(Read("Main", "key"), "in named");
+  EXPECT_EQ(read("Main", "key"), "in named");
 }
 
 TEST_F(ProfileFile, RandomRoundTripAgainstModel) {
@@ -115,63 +118,67 @@ TEST_F(ProfileFile, RandomRoundTripAgainstModel) {
   for (int op = 0; op < 300; ++op) {
     const std::string &s = sections[rng() % sections.size()], &k = keys[rng() % keys.size()];
     if (rng() % 5 == 0) {
-      KW_Ini_DeleteKey_Ex(Arg(s).c_str(), k.c_str());
+      KW_Ini_DeleteKey_Ex(arg(s).c_str(), k.c_str());
       model.erase({lower(s), lower(k)});
     } else {
       std::string v(1 + rng() % 60, 'x');
       for (char &c : v) c = static_cast<char>('!' + rng() % 94);
       if (v.front() == '"' || v.front() == '\'') v.front() = 'q';  // quotes are stripped on read
-      KW_WriteIniString_Ex(Arg(s).c_str(), k.c_str(), v.c_str());
+      KW_WriteIniString_Ex(arg(s).c_str(), k.c_str(), v.c_str());
       model[{lower(s), lower(k)}] = v;
     }
   }
   for (const std::string &s : sections)
     for (const std::string &k : keys) {
       auto it = model.find({lower(s), lower(k)});
-      ASSERT_EQ(Read(s, k.c_str()), it == model.end() ? "" : it->second) << s << "/" << k;
+      ASSERT_EQ(read(s, k.c_str()), it == model.end() ? "" : it->second) << s << "/" << k;
     }
 }
 
 // ---- byte blocks --------------------------------------------------------------
 
-std::uint8_t Scramble(std::uint8_t b, int which) {
+std::uint8_t scramble(std::uint8_t b, int which) {
   return which == 1 ? static_cast<std::uint8_t>((b ^ KW_SCRAMBLE1_XOR) + KW_SCRAMBLE1_ADD)
                     : static_cast<std::uint8_t>((b ^ KW_SCRAMBLE2_XOR) + KW_SCRAMBLE2_ADD);
 }
 
 TEST_F(ProfileFile, PlainHexBlocks) {
   const std::uint8_t bytes[] = {0x00, 0x7F, 0xFF};
-  ASSERT_EQ(KW_ini_WriteHex_Ex(Arg().c_str(), "blk", bytes, 3), 1);
-  EXPECT_EQ(Read("Main", "blk"), "007FFF");
-  const struct { uint32_t size; int32_t result; std::vector<std::uint8_t> bytes; } reads[] = {
+  ASSERT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", bytes, 3), 1);
+  EXPECT_EQ(read("Main", "blk"), "007FFF");
+  const struct {
+    uint32_t size;
+    int32_t result;
+    std::vector<std::uint8_t> bytes;
+  } reads[] = {
       {3, 3, {0x00, 0x7F, 0xFF}}, {2, 2, {0x00, 0x7F}}, {8, 3, {0x00, 0x7F, 0xFF, 0, 0, 0, 0, 0}}};
   for (const auto &r : reads) {
     auto out = kwtest::sentinel_bytes(10);
-    EXPECT_EQ(KW_ini_ReadHex_Ex(Arg().c_str(), "blk", out.data(), r.size), r.result);
+    EXPECT_EQ(KW_ini_ReadHex_Ex(arg().c_str(), "blk", out.data(), r.size), r.result);
     EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + r.size), r.bytes);
     EXPECT_TRUE(kwtest::untouched_from(out.data(), r.size, out.size()));
   }
-  KW_WriteIniString_Ex(Arg().c_str(), "low", "7f");
-  KW_WriteIniString_Ex(Arg().c_str(), "odd", "ABC");
+  KW_WriteIniString_Ex(arg().c_str(), "low", "7f");
+  KW_WriteIniString_Ex(arg().c_str(), "odd", "ABC");
   std::uint8_t out[4] = {};
-  EXPECT_EQ(KW_ini_ReadHex_Ex(Arg().c_str(), "low", out, 4), 1);
+  EXPECT_EQ(KW_ini_ReadHex_Ex(arg().c_str(), "low", out, 4), 1);
   EXPECT_EQ(out[0], 0x7F);
-  EXPECT_EQ(KW_ini_ReadHex_Ex(Arg().c_str(), "odd", out, 4), 1);
+  EXPECT_EQ(KW_ini_ReadHex_Ex(arg().c_str(), "odd", out, 4), 1);
   EXPECT_EQ(out[0], 0xAB);
   EXPECT_EQ(out[1], 0);
 }
 
 TEST_F(ProfileFile, PlainHexRefusals) {
   std::vector<std::uint8_t> big(32768, 1);
-  EXPECT_EQ(KW_ini_WriteHex_Ex(Arg().c_str(), "blk", big.data(), 0), 0);
-  EXPECT_EQ(KW_ini_WriteHex_Ex(Arg().c_str(), "blk", big.data(), 32768), 0);
+  EXPECT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", big.data(), 0), 0);
+  EXPECT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", big.data(), 32768), 0);
   EXPECT_FALSE(kwtest::file_exists(file.path()));
-  EXPECT_EQ(KW_ini_WriteHex_Ex(Arg().c_str(), "blk", big.data(), -1), 1);
+  EXPECT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", big.data(), -1), 1);
   EXPECT_NE(kwtest::read_file(file.path()).find("blk=\r\n"), std::string::npos);
   auto out = kwtest::sentinel_bytes(4);
-  EXPECT_EQ(KW_ini_ReadHex_Ex(Arg().c_str(), "blk", out.data(), 0), 0);
+  EXPECT_EQ(KW_ini_ReadHex_Ex(arg().c_str(), "blk", out.data(), 0), 0);
   EXPECT_TRUE(kwtest::untouched_from(out.data(), 0, 4));
-  EXPECT_EQ(KW_ini_ReadHex_Ex(Arg().c_str(), "b", out.data(), 4), 0);  // refused, but zeroed first
+  EXPECT_EQ(KW_ini_ReadHex_Ex(arg().c_str(), "b", out.data(), 4), 0);  // refused, but zeroed first
   EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), std::vector<std::uint8_t>(4, 0));
 }
 
@@ -180,57 +187,58 @@ TEST_F(ProfileFile, ScrambledBlocksRoundTrip) {
   // Wine's profile code fails on values of 32,767 characters or more (Windows
   // takes them), so under Wine the largest block is the one of 32,766 digits.
   const std::size_t largest = kwtest::on_windows() ? 16383 : 32767;
-  for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{17}, std::size_t{1000}, largest}) {
+  for (std::size_t n :
+       {std::size_t{1}, std::size_t{2}, std::size_t{17}, std::size_t{1000}, largest}) {
     std::vector<std::uint8_t> block(n);
     for (auto &b : block) b = static_cast<std::uint8_t>(rng());
-    KW_WriteIniEnc_Ex(Arg().c_str(), "first", block.data(), static_cast<int32_t>(n));
-    KW_WriteIniEnc_ExB3A7(Arg().c_str(), "second", block.data(), static_cast<int32_t>(n));
-    KW_ini_WriteHex_Ex(Arg().c_str(), "plain", block.data(), static_cast<int32_t>(n));
+    KW_WriteIniEnc_Ex(arg().c_str(), "first", block.data(), static_cast<int32_t>(n));
+    KW_WriteIniEnc_ExB3A7(arg().c_str(), "second", block.data(), static_cast<int32_t>(n));
+    KW_ini_WriteHex_Ex(arg().c_str(), "plain", block.data(), static_cast<int32_t>(n));
     std::vector<std::uint8_t> back(n + 4, kwtest::kSentinel);
-    KW_ReadIniEnc_Ex(Arg().c_str(), "first", back.data(), static_cast<int32_t>(n + 2));
+    KW_ReadIniEnc_Ex(arg().c_str(), "first", back.data(), static_cast<int32_t>(n + 2));
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + n), block) << n;
     EXPECT_EQ(back[n], 0);
     EXPECT_EQ(back[n + 1], 0);
     EXPECT_EQ(back[n + 2], kwtest::kSentinel);
     std::fill(back.begin(), back.end(), kwtest::kSentinel);
-    KW_ReadIniEnc_ExB3A7(Arg().c_str(), "second", back.data(), static_cast<int32_t>(n));
+    KW_ReadIniEnc_ExB3A7(arg().c_str(), "second", back.data(), static_cast<int32_t>(n));
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + n), block) << n;
-    KW_WriteIniEnc(Arg().c_str(), "third", block.data(), static_cast<int32_t>(n));
+    KW_WriteIniEnc(arg().c_str(), "third", block.data(), static_cast<int32_t>(n));
     std::fill(back.begin(), back.end(), kwtest::kSentinel);
-    KW_ReadIniEnc(Arg().c_str(), "third", back.data(), static_cast<int32_t>(n));
+    KW_ReadIniEnc(arg().c_str(), "third", back.data(), static_cast<int32_t>(n));
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + n), block) << n;
     EXPECT_EQ(back[n], kwtest::kSentinel);
     std::vector<std::uint8_t> plain(n);
-    KW_ini_ReadHex_Ex(Arg().c_str(), "plain", plain.data(), static_cast<uint32_t>(n));
+    KW_ini_ReadHex_Ex(arg().c_str(), "plain", plain.data(), static_cast<uint32_t>(n));
     EXPECT_EQ(plain, block);
-    KW_ini_ReadHex_Ex(Arg().c_str(), "first", plain.data(), static_cast<uint32_t>(n));
-    EXPECT_EQ(plain[0], Scramble(block[0], 1));
-    KW_ini_ReadHex_Ex(Arg().c_str(), "second", plain.data(), static_cast<uint32_t>(n));
-    EXPECT_EQ(plain[n - 1], Scramble(block[n - 1], 2));
+    KW_ini_ReadHex_Ex(arg().c_str(), "first", plain.data(), static_cast<uint32_t>(n));
+    EXPECT_EQ(plain[0], scramble(block[0], 1));
+    KW_ini_ReadHex_Ex(arg().c_str(), "second", plain.data(), static_cast<uint32_t>(n));
+    EXPECT_EQ(plain[n - 1], scramble(block[n - 1], 2));
   }
 }
 
 TEST_F(ProfileFile, ScrambledCounts) {
   const std::uint8_t bytes[] = {1, 2, 3};
-  KW_WriteIniEnc_Ex(Arg().c_str(), "empty", bytes, 0);
+  KW_WriteIniEnc_Ex(arg().c_str(), "empty", bytes, 0);
   EXPECT_NE(kwtest::read_file(file.path()).find("empty=\r\n"), std::string::npos);
   std::vector<std::uint8_t> big(40000, 9);
-  KW_WriteIniEnc_Ex(Arg().c_str(), "huge", big.data(), 32768);
-  KW_WriteIniEnc_ExB3A7(Arg().c_str(), "huge", big.data(), 40000);
-  EXPECT_EQ(Read("Main", "huge"), "") << "a block above 32,767 bytes is refused";
-  KW_WriteIniEnc_ExB3A7(Arg().c_str(), "blk", bytes, 3);
+  KW_WriteIniEnc_Ex(arg().c_str(), "huge", big.data(), 32768);
+  KW_WriteIniEnc_ExB3A7(arg().c_str(), "huge", big.data(), 40000);
+  EXPECT_EQ(read("Main", "huge"), "") << "a block above 32,767 bytes is refused";
+  KW_WriteIniEnc_ExB3A7(arg().c_str(), "blk", bytes, 3);
   auto out = kwtest::sentinel_bytes(4);
-  KW_ReadIniEnc_ExB3A7(Arg().c_str(), "blk", out.data(), 0);
+  KW_ReadIniEnc_ExB3A7(arg().c_str(), "blk", out.data(), 0);
   EXPECT_TRUE(kwtest::untouched_from(out.data(), 0, 4));
-  KW_ReadIniEnc_Ex(Arg().c_str(), "blk", out.data(), 0);
+  KW_ReadIniEnc_Ex(arg().c_str(), "blk", out.data(), 0);
   EXPECT_TRUE(kwtest::untouched_from(out.data(), 0, 4));
   for (auto reader : {KW_ReadIniEnc_Ex, KW_ReadIniEnc_ExB3A7, KW_ReadIniEnc}) {
-    reader(Arg().c_str(), "blk", out.data(), -5);
+    reader(arg().c_str(), "blk", out.data(), -5);
     EXPECT_TRUE(kwtest::untouched_from(out.data(), 0, 4));
   }
-  KW_ReadIniEnc_Ex(Arg().c_str(), "b", out.data(), 4);  // refused: untouched
+  KW_ReadIniEnc_Ex(arg().c_str(), "b", out.data(), 4);  // refused: untouched
   EXPECT_TRUE(kwtest::untouched_from(out.data(), 0, 4));
-  KW_ReadIniEnc(Arg().c_str(), "b", out.data(), 4);  // refused, but zeroed first
+  KW_ReadIniEnc(arg().c_str(), "b", out.data(), 4);  // refused, but zeroed first
   EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), std::vector<std::uint8_t>(4, 0));
 }
 
@@ -248,11 +256,11 @@ TEST_F(ProfileFile, LockInfoForPlainSections) {
   EXPECT_EQ(out[0], 0xCA);
   EXPECT_EQ(out[1], 0xFE);
   EXPECT_EQ(out[2], 0);
-  KW_WriteIniEnc(Arg().c_str(), "k", bytes, 2);  // file form: checked, refused
+  KW_WriteIniEnc(arg().c_str(), "k", bytes, 2);  // file form: checked, refused
   EXPECT_FALSE(kwtest::file_exists(file.path()));
-  KW_WriteIniEnc(Arg().c_str(), "kk", bytes, 2);
+  KW_WriteIniEnc(arg().c_str(), "kk", bytes, 2);
   std::uint8_t again[2] = {};
-  KW_ReadIniEnc(Arg().c_str(), "kk", again, 2);
+  KW_ReadIniEnc(arg().c_str(), "kk", again, 2);
   EXPECT_EQ(again[1], 0xFE);
   char slots[300];
   std::memset(slots, 'Z', sizeof slots);

@@ -53,7 +53,7 @@ namespace {
 std::mutex g_mutex;
 int g_count = 0;
 std::string g_last;
-void Catch(const char *text, const char *) {
+void catch_message(const char *text, const char *) {
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_count;
   g_last = text;
@@ -64,7 +64,7 @@ MessageCatcher::MessageCatcher() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_count = 0;
   g_last.clear();
-  kw::plat::set_message_sink(&Catch);
+  kw::plat::set_message_sink(&catch_message);
 }
 MessageCatcher::~MessageCatcher() { kw::plat::set_message_sink(nullptr); }
 int MessageCatcher::count() const {

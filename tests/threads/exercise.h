@@ -16,9 +16,10 @@ struct Exercise {
 };
 
 // Exports that keep no state: any thread, at once, with distinct buffers.
-inline const std::vector<Exercise> &StatelessExercises() {
+inline const std::vector<Exercise> &stateless_exercises() {
   static const std::vector<Exercise> list = {
-      {"hex", [](const std::string &) {
+      {"hex",
+       [](const std::string &) {
          std::uint8_t bytes[64], back[64];
          for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
          char text[129];
@@ -31,7 +32,8 @@ inline const std::vector<Exercise> &StatelessExercises() {
          FindChar(bytes, 21, 64);
          Str2Int("0x1234");
        }},
-      {"numbers", [](const std::string &) {
+      {"numbers",
+       [](const std::string &) {
          std::uint8_t in[8] = {1, 22, 99}, out[8];
          hex2BCD(in, out, 8);
          BCD2hex(out, out, 8);
@@ -40,13 +42,15 @@ inline const std::vector<Exercise> &StatelessExercises() {
          KW_Long2HexBE(out, v, 8);
          GenChekSum(in, 8);
          GenChekSumInvert(in, 8);
-         if (KW_CRC16_Get8(reinterpret_cast<const std::uint8_t *>("123456789"), 9) != 0x906E) std::abort();
+         if (KW_CRC16_Get8(reinterpret_cast<const std::uint8_t *>("123456789"), 9) != 0x906E)
+           std::abort();
          int16_t a[4] = {1, 2, 3, 4}, b[4];
          nMemSet(b, 9, 4);
          nMemCpy(b, a, 4);
          nMemCmp(a, b, 4);
        }},
-      {"time", [](const std::string &) {
+      {"time",
+       [](const std::string &) {
          struct tm t;
          KW_Time_String2tm(&t, "2024-01-31 23:30:00");
          SYSTEMTIME st, st2;
@@ -76,12 +80,14 @@ inline const std::vector<Exercise> &StatelessExercises() {
          const std::uint32_t count = KW_utc_string2Second("2038-01-19 03:14:08");
          KW_utc_Second2Systemtime(&st, count);
          KW_utc_Second2tm(&t, count);
-         if (KW_utc_Systemtime2Second(st) != 569646848u || KW_utc_tm2Second(t) != 569646848u) std::abort();
+         if (KW_utc_Systemtime2Second(st) != 569646848u || KW_utc_tm2Second(t) != 569646848u)
+           std::abort();
          KW_utc_Second2String(text, count);
          KW_utc_GetTimeZoneOffset();
          KW_utc_GetUtcTime();
        }},
-      {"text", [](const std::string &) {
+      {"text",
+       [](const std::string &) {
          char a[32] = "abc.!?", b[32] = "192.168.001.010", code[100], back[100];
          KW_MyTrim(a);
          KW_TrimZero(b);
@@ -90,7 +96,8 @@ inline const std::vector<Exercise> &StatelessExercises() {
          KW_AsciiConvert(2, back, code);
          if (std::strcmp(back, "Hello") != 0) std::abort();
        }},
-      {"dumps", [](const std::string &) {
+      {"dumps",
+       [](const std::string &) {
          const std::uint8_t bytes[5] = {1, 2, 3, 4, 5};
          char line[64], number[32], copy[32] = "";
          KW_sprintfHex(line, "p", bytes, 5, "s", ",", 2);
@@ -102,14 +109,17 @@ inline const std::vector<Exercise> &StatelessExercises() {
          KW_SimpleXOR(block, 16, 0x33);
          KW_AccurateDelayMs(0.01);
        }},
-      {"profile", [](const std::string &tag) {  // distinct files: one a caller
+      {"profile",
+       [](const std::string &tag) {  // distinct files: one a caller
          const std::string arg = tag + ".ini|Main";
          KW_WriteIniString_Ex(arg.c_str(), "key", "value");
          KW_Ini_WriteInt_Ex(arg.c_str(), "num", 42);
          KW_Ini_WriteLong_Ex(arg.c_str(), "big", 7);
          char buf[16];
          KW_ReadIniString_Ex(arg.c_str(), "key", buf, sizeof buf);
-         if (KW_Ini_GetInt_Ex(arg.c_str(), "num") != 42 || KW_Ini_GetLong_Ex(arg.c_str(), "num") != 42) std::abort();
+         if (KW_Ini_GetInt_Ex(arg.c_str(), "num") != 42 ||
+             KW_Ini_GetLong_Ex(arg.c_str(), "num") != 42)
+           std::abort();
          const std::uint8_t bytes[4] = {9, 8, 7, 6};
          std::uint8_t back[4];
          KW_ini_WriteHex_Ex(arg.c_str(), "hex", bytes, 4);
@@ -132,9 +142,10 @@ inline const std::vector<Exercise> &StatelessExercises() {
 
 // Exports that write module-wide state (the shared result buffer, the default
 // path, the LockInfo path, the clipboard): one caller at a time.
-inline const std::vector<Exercise> &SerialExercises() {
+inline const std::vector<Exercise> &serial_exercises() {
   static const std::vector<Exercise> list = {
-      {"shared buffer", [](const std::string &) {
+      {"shared buffer",
+       [](const std::string &) {
          const std::uint8_t bytes[3] = {1, 2, 3};
          Hex2Char_ret(bytes, nullptr, 3);
          Int2Str(nullptr, 26, "0x", 4);
@@ -142,7 +153,8 @@ inline const std::vector<Exercise> &SerialExercises() {
          KW_output_cstr("0102", nullptr, 0);
          KW_utc_Second2String_ret(nullptr, 0);
        }},
-      {"paths", [](const std::string &tag) {
+      {"paths",
+       [](const std::string &tag) {
          const std::string file = tag + "_default.ini";
          KW_SetIniPath_Ex(file.c_str());
          KW_WriteIniString_Ex("Main", "key", "v");

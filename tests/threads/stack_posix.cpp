@@ -21,8 +21,9 @@ struct Job {
   std::string tag;
 };
 
-std::size_t RunOnSmallStack(const kwtest::Exercise &e, const std::string &tag) {
-  void *region = mmap(nullptr, kStack + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+std::size_t run_on_small_stack(const kwtest::Exercise &e, const std::string &tag) {
+  void *region =
+      mmap(nullptr, kStack + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   EXPECT_NE(region, MAP_FAILED);
   mprotect(region, kPage, PROT_NONE);  // an overflow faults instead of writing elsewhere
   auto *stack = static_cast<unsigned char *>(region) + kPage;
@@ -32,11 +33,15 @@ std::size_t RunOnSmallStack(const kwtest::Exercise &e, const std::string &tag) {
   pthread_attr_setstack(&attr, stack, kStack);
   Job job{&e, tag};
   pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attr, [](void *p) -> void * {
-              auto *j = static_cast<Job *>(p);
-              j->exercise->run(j->tag);
-              return nullptr;
-            }, &job), 0);
+  EXPECT_EQ(pthread_create(
+                &thread, &attr,
+                [](void *p) -> void * {
+                  auto *j = static_cast<Job *>(p);
+                  j->exercise->run(j->tag);
+                  return nullptr;
+                },
+                &job),
+            0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   std::size_t untouched = 0;
@@ -50,8 +55,8 @@ TEST(SmallStack, EveryExportFitsIn512KiB) {
   GTEST_SKIP() << "sanitizers change stack use";
 #endif
   const std::string tag = kwtest::unique_name("stack", "");
-  std::vector<kwtest::Exercise> all = kwtest::StatelessExercises();
-  for (const auto &e : kwtest::SerialExercises()) all.push_back(e);
+  std::vector<kwtest::Exercise> all = kwtest::stateless_exercises();
+  for (const auto &e : kwtest::serial_exercises()) all.push_back(e);
   // The deepest exports one by one, for the figures kwendel.h quotes.
   all.push_back({"GetAllKeys", [](const std::string &tag) {
                    std::vector<char> records(150 * 4);
@@ -71,7 +76,7 @@ TEST(SmallStack, EveryExportFitsIn512KiB) {
                  }});
   all.push_back({"output_cstr", [](const std::string &) { KW_output_cstr("0102", nullptr, 0); }});
   for (const auto &e : all) {
-    const std::size_t used = RunOnSmallStack(e, tag);
+    const std::size_t used = run_on_small_stack(e, tag);
     std::printf("stack: %-14s %7zu bytes\n", e.name, used);
     EXPECT_LT(used, kStack - 16 * 1024) << e.name;
   }

@@ -15,17 +15,18 @@ struct Job {
   bool done = false;
 };
 
-DWORD WINAPI RunAll(void *p) {
+DWORD WINAPI run_all(void *p) {
   auto *job = static_cast<Job *>(p);
-  for (const auto &e : kwtest::StatelessExercises()) e.run(job->tag);
-  for (const auto &e : kwtest::SerialExercises()) e.run(job->tag);
+  for (const auto &e : kwtest::stateless_exercises()) e.run(job->tag);
+  for (const auto &e : kwtest::serial_exercises()) e.run(job->tag);
   job->done = true;
   return 0;
 }
 
 TEST(SmallStack, EveryExportFitsIn512KiB) {
   Job job{kwtest::unique_name("stack", "")};
-  HANDLE thread = CreateThread(nullptr, 512 * 1024, RunAll, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, 512 * 1024, run_all, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   ASSERT_NE(thread, nullptr);
   WaitForSingleObject(thread, INFINITE);
   DWORD code = 1;

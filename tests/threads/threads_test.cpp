@@ -19,7 +19,7 @@ TEST(Threads, EightCallersAtOnce) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round)
-        for (const auto &e : kwtest::StatelessExercises()) e.run(tags[t]);
+        for (const auto &e : kwtest::stateless_exercises()) e.run(tags[t]);
     });
   for (auto &th : threads) th.join();
   for (const std::string &tag : tags) kwtest::remove_file(kwtest::beside_exe(tag + ".ini"));

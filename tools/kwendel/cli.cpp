@@ -36,15 +36,17 @@ std::string escaped(const std::string &text) {
 }
 
 namespace {
-std::string Reason(const char *unknown = "read error") { return errno ? std::strerror(errno) : unknown; }
+std::string reason(const char *unknown = "read error") {
+  return errno ? std::strerror(errno) : unknown;
+}
 }  // namespace
 
 Input::Input(const std::string &name) : fd_(0), name_(name) {
   if (name_ == "-") return;
   if (name_.empty()) fail("an empty file name");
-  if (host::kind(name_) == host::Kind::folder) fail(name_ + ": is a folder");
+  if (host::kind(name_) == host::Kind::kFolder) fail(name_ + ": is a folder");
   fd_ = host::open_read(name_);
-  if (fd_ < 0) fail(name_ + ": " + Reason());
+  if (fd_ < 0) fail(name_ + ": " + reason());
 }
 
 Input::~Input() {
@@ -54,7 +56,7 @@ Input::~Input() {
 std::size_t Input::read_some(void *buf, std::size_t n) {
   errno = 0;
   const long got = host::read_some(fd_, buf, n);
-  if (got < 0) fail((name_ == "-" ? std::string("standard input") : name_) + ": " + Reason());
+  if (got < 0) fail((name_ == "-" ? std::string("standard input") : name_) + ": " + reason());
   return static_cast<std::size_t>(got);
 }
 
@@ -149,7 +151,7 @@ void one_or_each_line(const std::string &value,
 
 void write_out(const void *data, std::size_t n) {
   errno = 0;
-  if (n && std::fwrite(data, 1, n, stdout) != n) fail("standard output: " + Reason("write error"));
+  if (n && std::fwrite(data, 1, n, stdout) != n) fail("standard output: " + reason("write error"));
 }
 
 void write_line(const std::string &text) {
@@ -159,7 +161,8 @@ void write_line(const std::string &text) {
 
 void finish_output() {
   errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail("standard output: " + Reason("write error"));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    fail("standard output: " + reason("write error"));
 }
 
 std::int64_t parse_int(const std::string &text, const std::string &what, std::int64_t lo,
@@ -186,7 +189,8 @@ std::int64_t parse_int(const std::string &text, const std::string &what, std::in
     else usage(what + " is not a number: \"" + text + "\" (decimal, or hex after 0x)");
     v = v > cap ? cap : v * base + d;
   }
-  const std::int64_t value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
   if (v >= cap || value < lo || value > hi)
     usage(what + " " + text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   return value;
@@ -208,7 +212,7 @@ enum : std::uint8_t { kDigit, kBlank, kOther };
 struct ByteClasses {
   std::uint8_t of[256];
 };
-constexpr ByteClasses MakeByteClasses() {
+constexpr ByteClasses make_byte_classes() {
   ByteClasses t{};
   for (int c = 0; c < 256; ++c) {
     const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -217,7 +221,7 @@ constexpr ByteClasses MakeByteClasses() {
   }
   return t;
 }
-constexpr ByteClasses kByteClasses = MakeByteClasses();
+constexpr ByteClasses kByteClasses = make_byte_classes();
 }  // namespace
 
 HexDecoder::HexDecoder(std::function<void(const std::uint8_t *, std::size_t)> emit)
@@ -265,7 +269,8 @@ void decode_hex(const std::string &text,
 std::string relative_path(const std::string &base, const std::string &target, char sep,
                           bool ignore_case) {
   auto same = [&](char a, char b) {
-    return ignore_case ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b))
+    return ignore_case ? std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b))
                        : a == b;
   };
   // `common` ends up at the last separator both paths share.

@@ -127,17 +127,17 @@ CLI::Option *add_operand(CLI::App *app, const std::string &name, std::string &in
 
 // What differs between the systems the host runs on.
 namespace host {
-void binary_stdio();                 // no newline translation on stdin/stdout
+void binary_stdio();  // no newline translation on stdin/stdout
 bool stderr_is_terminal();
-std::string executable_dir();        // folder of this program
+std::string executable_dir();                   // folder of this program
 std::string absolute(const std::string &path);  // "" when it cannot be resolved
 // `target` relative to `base` (both absolute), "" when there is no such path.
 std::string relative_to(const std::string &base, const std::string &target);
 // Files by descriptor, so that standard input gives a line as soon as it comes.
-int open_read(const std::string &path);  // -1 with errno on failure
+int open_read(const std::string &path);            // -1 with errno on failure
 long read_some(int fd, void *buf, std::size_t n);  // -1 with errno on failure
 void close_fd(int fd);
-enum class Kind { missing, file, folder, other };
+enum class Kind { kMissing, kFile, kFolder, kOther };
 Kind kind(const std::string &path);
 // Why `path` (an existing file, or a new one in its folder) cannot be
 // written, e.g. "Permission denied"; "" when nothing stands in the way.

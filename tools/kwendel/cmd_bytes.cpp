@@ -20,34 +20,37 @@ constexpr std::size_t kSumPiece = 32767;    // GenChekSum takes an int16_t count
 constexpr std::size_t kHexPiece = 32766;    // Hex2Char takes at most 32,767 bytes a call
 constexpr std::size_t kCstrPiece = 16160;   // the longest array text of one call, 16 a line
 
-std::string Hex16(unsigned value) {
+std::string hex16(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", value);
   return text;
 }
 
-std::uint16_t TextCrc(const std::string &text) {
+std::uint16_t text_crc(const std::string &text) {
   std::uint16_t crc = 0;
   for (std::size_t off = 0; off < text.size(); off += kCrcPiece) {
     const std::size_t n = std::min(kCrcPiece, text.size() - off);
-    const std::uint16_t piece =
-        KW_CRC16_Get8(reinterpret_cast<const std::uint8_t *>(text.data() + off), static_cast<int32_t>(n));
+    const std::uint16_t piece = KW_CRC16_Get8(
+        reinterpret_cast<const std::uint8_t *>(text.data() + off), static_cast<int32_t>(n));
     crc = off ? kw::crc::combine(crc, piece, n) : piece;
   }
   return crc;
 }
 
-void AddCrc16(CLI::App &app) {
+void add_crc16(CLI::App &app) {
   auto *cmd = app.add_subcommand("crc16", "CRC-16/X-25 of a file, standard input or a text");
   cmd->footer("Prints 0xXXXX. With --text -, one CRC a line for each line of standard input.");
   auto file = std::make_shared<std::string>("-");
   auto text = std::make_shared<std::string>();
-  auto *file_option = add_operand(cmd, "FILE", *file, "the bytes to check (- for standard input)", false);
-  auto *text_option = cmd->add_option("-t,--text", *text, "the CRC of this text (- for one text a line)")->type_name("TEXT");
+  auto *file_option =
+      add_operand(cmd, "FILE", *file, "the bytes to check (- for standard input)", false);
+  auto *text_option =
+      cmd->add_option("-t,--text", *text, "the CRC of this text (- for one text a line)")
+          ->type_name("TEXT");
   text_option->excludes(file_option);
   cmd->callback([file, text, text_option] {
     if (text_option->count()) {
-      one_or_each_line(*text, [](const std::string &t) { return Hex16(TextCrc(t)); });
+      one_or_each_line(*text, [](const std::string &t) { return hex16(text_crc(t)); });
       return;
     }
     std::uint16_t crc = 0;
@@ -57,11 +60,11 @@ void AddCrc16(CLI::App &app) {
       crc = length ? kw::crc::combine(crc, piece, n) : piece;
       length += n;
     });
-    write_line(Hex16(crc));
+    write_line(hex16(crc));
   });
 }
 
-void AddChecksum(CLI::App &app) {
+void add_checksum(CLI::App &app) {
   auto *cmd = app.add_subcommand("checksum", "8-bit additive checksum");
   cmd->footer("Prints the byte sum modulo 256 (or its complement) as 0xXX.");
   auto file = std::make_shared<std::string>("-");
@@ -79,7 +82,7 @@ void AddChecksum(CLI::App &app) {
   });
 }
 
-void AddHex(CLI::App &app) {
+void add_hex(CLI::App &app) {
   auto *cmd = app.add_subcommand("hex", "bytes to hex text and back");
   cmd->require_subcommand(1);
   auto *encode = cmd->add_subcommand("encode", "bytes to upper-case hex text");
@@ -94,16 +97,16 @@ void AddHex(CLI::App &app) {
     write_out("\n", 1);
   });
   auto *decode = cmd->add_subcommand("decode", "hex text to bytes on standard output");
-  decode->footer("White space between digits is skipped; anything else fails, naming its offset.\n"
-                 "Standard input is decoded as it arrives.");
+  decode->footer(
+      "White space between digits is skipped; anything else fails, naming its offset.\n"
+      "Standard input is decoded as it arrives.");
   auto text = std::make_shared<std::string>("-");
   add_operand(decode, "TEXT", *text, "the hex text (- for standard input)", false);
-  decode->callback([text] {
-    decode_hex(*text, [](const std::uint8_t *p, std::size_t n) { write_out(p, n); });
-  });
+  decode->callback(
+      [text] { decode_hex(*text, [](const std::uint8_t *p, std::size_t n) { write_out(p, n); }); });
 }
 
-void AddDump(CLI::App &app) {
+void add_dump(CLI::App &app) {
   auto *cmd = app.add_subcommand("dump", "hex dump lines");
   cmd->footer("One line per WIDTH bytes, as KW_sprintfHex writes it.");
   struct Options {
@@ -112,11 +115,15 @@ void AddDump(CLI::App &app) {
   };
   auto o = std::make_shared<Options>();
   add_operand(cmd, "FILE", o->file, "the bytes (- for standard input)", false);
-  cmd->add_option("-w,--width", o->width, "bytes a line (1 to 65536, 16 by default)")->type_name("N");
+  cmd->add_option("-w,--width", o->width, "bytes a line (1 to 65536, 16 by default)")
+      ->type_name("N");
   cmd->add_option("-g,--group", o->group, "three blanks before every N bytes")->type_name("N");
   o->sep_option = cmd->add_option("-s,--sep", o->sep, "text between bytes")->type_name("TEXT");
-  o->prefix_option = cmd->add_option("-p,--prefix", o->prefix, "text before each line (0x by default)")->type_name("TEXT");
-  o->suffix_option = cmd->add_option("--suffix", o->suffix, "text after each line")->type_name("TEXT");
+  o->prefix_option =
+      cmd->add_option("-p,--prefix", o->prefix, "text before each line (0x by default)")
+          ->type_name("TEXT");
+  o->suffix_option =
+      cmd->add_option("--suffix", o->suffix, "text after each line")->type_name("TEXT");
   cmd->callback([o] {
     const auto group = static_cast<std::uint32_t>(parse_int(o->group, "--group", 0, 1 << 20));
     const auto width = static_cast<std::size_t>(parse_int(o->width, "--width", 1, 1 << 16));
@@ -124,14 +131,15 @@ void AddDump(CLI::App &app) {
                has_sep = o->sep_option->count();
     std::vector<char> line(o->prefix.size() + o->suffix.size() + width * (5 + o->sep.size()) + 8);
     for_each_piece(o->file, width, [&](const std::uint8_t *p, std::size_t n) {
-      KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p, static_cast<std::uint32_t>(n),
-                    has_suffix ? o->suffix.c_str() : nullptr, has_sep ? o->sep.c_str() : nullptr, group);
+      KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p,
+                    static_cast<std::uint32_t>(n), has_suffix ? o->suffix.c_str() : nullptr,
+                    has_sep ? o->sep.c_str() : nullptr, group);
       write_line(line.data());
     });
   });
 }
 
-void AddCstr(CLI::App &app) {
+void add_cstr(CLI::App &app) {
   auto *cmd = app.add_subcommand("cstr", "C array initialiser text of the bytes");
   cmd->footer("16 bytes a line, CR LF line ends, as KW_sprintfToCstr writes it.");
   auto file = std::make_shared<std::string>("-");
@@ -148,7 +156,7 @@ void AddCstr(CLI::App &app) {
   });
 }
 
-std::string BcdEncode(const std::string &value) {
+std::string bcd_encode(const std::string &value) {
   const auto in = static_cast<std::uint8_t>(parse_int(value, "value", 0, 99));
   std::uint8_t out = 0;
   hex2BCD(&in, &out, 1);
@@ -157,7 +165,7 @@ std::string BcdEncode(const std::string &value) {
   return text;
 }
 
-std::string BcdDecode(const std::string &value) {
+std::string bcd_decode(const std::string &value) {
   const auto in = static_cast<std::uint8_t>(parse_int(value, "byte", 0, 255));
   if ((in >> 4) > 9 || (in & 15) > 9) usage("not a packed BCD byte (a digit above 9): " + value);
   std::uint8_t out = 0;
@@ -165,7 +173,7 @@ std::string BcdDecode(const std::string &value) {
   return std::to_string(out);
 }
 
-void AddBcd(CLI::App &app) {
+void add_bcd(CLI::App &app) {
   auto *cmd = app.add_subcommand("bcd", "numbers to packed BCD and back");
   cmd->require_subcommand(1);
   struct Mode {
@@ -173,10 +181,10 @@ void AddBcd(CLI::App &app) {
     std::string (*convert)(const std::string &);
   };
   static const Mode kModes[] = {
-      {"encode", "numbers 0 to 99 to packed BCD bytes", "numbers (- for one a line from standard input)",
-       BcdEncode},
-      {"decode", "packed BCD bytes (0x12) to numbers", "bytes (- for one a line from standard input)",
-       BcdDecode},
+      {"encode", "numbers 0 to 99 to packed BCD bytes",
+       "numbers (- for one a line from standard input)", bcd_encode},
+      {"decode", "packed BCD bytes (0x12) to numbers",
+       "bytes (- for one a line from standard input)", bcd_decode},
   };
   for (const Mode &mode : kModes) {
     auto *sub = cmd->add_subcommand(mode.name, mode.summary);
@@ -197,13 +205,14 @@ void AddBcd(CLI::App &app) {
   }
 }
 
-void AddInt2Str(CLI::App &app) {
+void add_int2str(CLI::App &app) {
   auto *cmd = app.add_subcommand("int2str", "a number as upper-case hex text");
   struct Options {
     std::string prefix, width = "0", value;
   };
   auto o = std::make_shared<Options>();
-  cmd->add_option("-p,--prefix", o->prefix, "text before the digits, at most 91 characters")->type_name("TEXT");
+  cmd->add_option("-p,--prefix", o->prefix, "text before the digits, at most 91 characters")
+      ->type_name("TEXT");
   cmd->add_option("-w,--width", o->width, "at least 2, 4, 6 or 8 digits")->type_name("N");
   add_operand(cmd, "VALUE", o->value, "-2147483648 to 4294967295, decimal or 0x hex");
   cmd->callback([o] {
@@ -215,7 +224,7 @@ void AddInt2Str(CLI::App &app) {
   });
 }
 
-std::string HexTextValue(const std::string &text) {
+std::string hex_text_value(const std::string &text) {
   const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string digits = prefixed ? text.substr(2) : text;
   const char *kHexDigits = "0123456789abcdefABCDEF";
@@ -227,25 +236,25 @@ std::string HexTextValue(const std::string &text) {
   return std::to_string(Str2Int(text.c_str()));
 }
 
-void AddStr2Int(CLI::App &app) {
+void add_str2int(CLI::App &app) {
   auto *cmd = app.add_subcommand("str2int", "hex text as a number");
   cmd->footer("At most 10 characters, 0x allowed, a value of at most 32 bits.");
   auto text = std::make_shared<std::string>();
   add_operand(cmd, "HEXTEXT", *text, "the hex text (- for one a line from standard input)");
-  cmd->callback([text] { one_or_each_line(*text, HexTextValue); });
+  cmd->callback([text] { one_or_each_line(*text, hex_text_value); });
 }
 
 }  // namespace
 
 void add_bytes(CLI::App &app) {
-  AddCrc16(app);
-  AddChecksum(app);
-  AddHex(app);
-  AddDump(app);
-  AddCstr(app);
-  AddBcd(app);
-  AddInt2Str(app);
-  AddStr2Int(app);
+  add_crc16(app);
+  add_checksum(app);
+  add_hex(app);
+  add_dump(app);
+  add_cstr(app);
+  add_bcd(app);
+  add_int2str(app);
+  add_str2int(app);
 }
 
 }  // namespace cli

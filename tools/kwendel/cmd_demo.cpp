@@ -20,7 +20,7 @@ struct TempFolder {
   }
 };
 
-void Demo() {
+void demo() {
   // The library takes the file relative to the program's folder: a temporary
   // folder on another drive (Windows) gives way to one in the current folder.
   TempFolder temp;
@@ -50,7 +50,8 @@ void Demo() {
   std::printf("  %-44s %s\n", "DEADBEEF stored scrambled, as in the file:", text);
   std::uint8_t back[4] = {};
   KW_ReadIniEnc_ExB3A7("Licence", "blob", back, 4);
-  std::printf("  %-44s %02X%02X%02X%02X\n", "read back through the scrambler:", back[0], back[1], back[2], back[3]);
+  std::printf("  %-44s %02X%02X%02X%02X\n", "read back through the scrambler:", back[0], back[1],
+              back[2], back[3]);
   std::vector<char> slots(100 * 8);
   const uint16_t sections = KW_GetSections_Ex(slots.data(), "");
   std::printf("  %-44s", "sections of the file:");
@@ -60,7 +61,8 @@ void Demo() {
   const uint32_t count = KW_utc_string2Second(date);
   std::printf("  %-44s %u\n", "2038-01-19 03:14:08 as seconds since 2020:", count);
   std::printf("  %-44s %s\n", "and back to text:", KW_utc_Second2String_ret(nullptr, count));
-  std::printf("  %-44s %s\n", "the last second the count can hold:", KW_utc_Second2String_ret(nullptr, 0xFFFFFFFFu));
+  std::printf("  %-44s %s\n", "the last second the count can hold:",
+              KW_utc_Second2String_ret(nullptr, 0xFFFFFFFFu));
 
   std::printf("\nBytes, hex and numbers\n");
   const auto *check = reinterpret_cast<const std::uint8_t *>("123456789");
@@ -82,7 +84,7 @@ void Demo() {
 }  // namespace
 
 void add_demo(CLI::App &app) {
-  app.add_subcommand("demo", "a tour of the library in a temporary folder")->callback(Demo);
+  app.add_subcommand("demo", "a tour of the library in a temporary folder")->callback(demo);
 }
 
 }  // namespace cli

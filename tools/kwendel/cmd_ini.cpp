@@ -14,10 +14,10 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t kMaxPath = 259;         // the longest path the profile store takes
-constexpr std::size_t kMaxSectionArg = 99;    // a section argument with its file part
-constexpr std::size_t kMaxBlock = 32767;      // bytes of a stored block
-constexpr std::size_t kSectionList = 10000;   // the section-name list the library reads
+constexpr std::size_t kMaxPath = 259;        // the longest path the profile store takes
+constexpr std::size_t kMaxSectionArg = 99;   // a section argument with its file part
+constexpr std::size_t kMaxBlock = 32767;     // bytes of a stored block
+constexpr std::size_t kSectionList = 10000;  // the section-name list the library reads
 constexpr std::size_t kSectionSlot = 100;
 constexpr std::size_t kKeyRecord = 150, kKeyNameRoom = 49;
 
@@ -34,18 +34,18 @@ struct Target {
   std::string relative;  // from the kwendel folder, as the library takes it
 };
 
-enum class Need { existing_file, folder };  // reads and deletions, or writes
+enum class Need { kExistingFile, kFolder };  // reads and deletions, or writes
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; }
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; }
 
-std::string Trimmed(const std::string &s) {
+std::string trimmed(const std::string &s) {
   std::size_t a = 0, b = s.size();
-  while (a < b && IsBlank(s[a])) ++a;
-  while (b > a && IsBlank(s[b - 1])) --b;
+  while (a < b && is_blank(s[a])) ++a;
+  while (b > a && is_blank(s[b - 1])) --b;
   return s.substr(a, b - a);
 }
 
-bool SameName(const std::string &a, const std::string &b) {  // ASCII letters without case
+bool same_name(const std::string &a, const std::string &b) {  // ASCII letters without case
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -56,25 +56,27 @@ bool SameName(const std::string &a, const std::string &b) {  // ASCII letters wi
   return true;
 }
 
-std::string FolderOf(const std::string &path) {
+std::string folder_of(const std::string &path) {
   const std::size_t cut = path.find_last_of(host::separator() == '/' ? "/" : "\\/");
   return cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
 }
 
-bool HasFileForm(const std::string &section) { return section.find('|') != std::string::npos; }
-std::string SectionName(const std::string &section) {
-  return HasFileForm(section) ? section.substr(section.find('|') + 1) : section;
+bool has_file_form(const std::string &section) { return section.find('|') != std::string::npos; }
+std::string section_name(const std::string &section) {
+  return has_file_form(section) ? section.substr(section.find('|') + 1) : section;
 }
 
-void CheckName(const std::string &name, const char *what) {
-  if (name.size() < 2 || name.size() > 60) usage(std::string(what) + " names have 2 to 60 characters: " + name);
-  if (name.find_first_of("\r\n") != std::string::npos) fail(std::string("a line break in a ") + what + " name");
+void check_name(const std::string &name, const char *what) {
+  if (name.size() < 2 || name.size() > 60)
+    usage(std::string(what) + " names have 2 to 60 characters: " + name);
+  if (name.find_first_of("\r\n") != std::string::npos)
+    fail(std::string("a line break in a ") + what + " name");
 }
 
-Target Resolve(const Options &o, const std::string &section) {
+Target resolve_target(const Options &o, const std::string &section) {
   const std::string exe = host::executable_dir();
   Target t;
-  if (HasFileForm(section)) {
+  if (has_file_form(section)) {
     t.relative = t.shown = section.substr(0, section.find('|'));
     if (t.relative.empty()) usage("FILE|SECTION names no file");
     std::string name = t.relative;
@@ -103,43 +105,43 @@ Target Resolve(const Options &o, const std::string &section) {
 
 // Refuses a file with bytes no profile file holds: a firmware image given by
 // mistake would get a section appended, or be read whole into memory.
-void CheckIsText(const Target &t) {
+void check_is_text(const Target &t) {
   Input in(t.path);
   std::vector<unsigned char> buf(1 << 16);
   std::uint64_t offset = 0;
   const std::string hint = "; --force uses it anyway";
   while (const std::size_t n = in.read(buf.data(), buf.size())) {
-    if (offset == 0 && n >= 2 && ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF)))
+    if (offset == 0 && n >= 2 &&
+        ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF)))
       fail(t.shown + ": a UTF-16 file, which the profile store reads as empty" + hint);
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = buf[i];
-      if (c >= 0x20 || IsBlank(static_cast<char>(c))) continue;
+      if (c >= 0x20 || is_blank(static_cast<char>(c))) continue;
       char what[32];
       std::snprintf(what, sizeof what, c ? "byte 0x%02X" : "a NUL byte", c);
-      fail(t.shown + ": not a text file (" + what + " at offset " + std::to_string(offset + i) + ")" + hint);
+      fail(t.shown + ": not a text file (" + what + " at offset " + std::to_string(offset + i) +
+           ")" + hint);
     }
     offset += n;
   }
 }
 
-void Check(const Options &o, const Target &t, Need need) {
+void check_target(const Options &o, const Target &t, Need need) {
   switch (host::kind(t.path)) {
-    case host::Kind::folder:
-      fail(t.shown + ": is a folder");
-    case host::Kind::other:
-      fail(t.shown + ": not a regular file");
-    case host::Kind::missing:
-      if (need == Need::existing_file) fail(t.shown + ": no such file");
-      if (host::kind(FolderOf(t.path)) != host::Kind::folder) fail(t.shown + ": no such folder");
+    case host::Kind::kFolder: fail(t.shown + ": is a folder");
+    case host::Kind::kOther: fail(t.shown + ": not a regular file");
+    case host::Kind::kMissing:
+      if (need == Need::kExistingFile) fail(t.shown + ": no such file");
+      if (host::kind(folder_of(t.path)) != host::Kind::kFolder) fail(t.shown + ": no such folder");
       return;
-    case host::Kind::file:
-      if (!o.force) CheckIsText(t);
+    case host::Kind::kFile:
+      if (!o.force) check_is_text(t);
       return;
   }
 }
 
-std::uint64_t FileSize(const Target &t) {
-  if (host::kind(t.path) != host::Kind::file) return 0;
+std::uint64_t file_size(const Target &t) {
+  if (host::kind(t.path) != host::Kind::kFile) return 0;
   Input in(t.path);
   std::vector<char> buf(1 << 16);
   std::uint64_t size = 0;
@@ -149,33 +151,35 @@ std::uint64_t FileSize(const Target &t) {
 
 // The whole value: no value is longer than its file, so a buffer of the
 // file's size after a first try of 64 KiB always holds it.
-std::string ReadValue(const Target &t, const std::string &section, const std::string &key) {
+std::string read_value(const Target &t, const std::string &section, const std::string &key) {
   std::vector<char> buf(1 << 16);
   for (int attempt = 0;; ++attempt) {
-    KW_ReadIniString_Ex(section.c_str(), key.c_str(), buf.data(), static_cast<uint32_t>(buf.size()));
+    KW_ReadIniString_Ex(section.c_str(), key.c_str(), buf.data(),
+                        static_cast<uint32_t>(buf.size()));
     const std::size_t n = strnlen(buf.data(), buf.size());
     if (n + 1 < buf.size()) return std::string(buf.data(), n);
-    const std::uint64_t room = FileSize(t) + 2;
+    const std::uint64_t room = file_size(t) + 2;
     if (attempt > 0 || room <= buf.size() || room > 0xFFFFFFFFu)
       fail(t.shown + ": the value of " + key + " was cut at " + std::to_string(n) + " characters");
     buf.assign(static_cast<std::size_t>(room), '\0');
   }
 }
 
-bool KeyListed(const std::string &section, const std::string &key) {
-  const std::string wanted = Trimmed(key).substr(0, kKeyNameRoom);
+bool key_listed(const std::string &section, const std::string &key) {
+  const std::string wanted = trimmed(key).substr(0, kKeyNameRoom);
   for (int32_t max = 1024;; max *= 4) {
     if (max > 65535) max = 65535;  // the count comes back in 16 bits
     std::vector<char> records(kKeyRecord * static_cast<std::size_t>(max));
     const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), max);
     for (uint16_t k = 0; k < n; ++k)
-      if (SameName(Trimmed(&records[kKeyRecord * k]), wanted)) return true;
+      if (same_name(trimmed(&records[kKeyRecord * k]), wanted)) return true;
     if (n < max || max == 65535) return false;
   }
 }
 
-std::vector<std::string> SectionNames(const Target &t, const std::string &prefix) {
-  std::vector<char> slots((kSectionList / 2 + 1) * kSectionSlot);  // 10,000 bytes list at most 5,000
+std::vector<std::string> section_names(const Target &t, const std::string &prefix) {
+  std::vector<char> slots((kSectionList / 2 + 1) *
+                          kSectionSlot);  // 10,000 bytes list at most 5,000
   const uint16_t n = KW_GetSections_Ex(slots.data(), prefix.c_str());
   std::vector<std::string> names;
   std::size_t listed = 0;
@@ -194,7 +198,7 @@ std::vector<std::string> SectionNames(const Target &t, const std::string &prefix
 }
 
 // A write that did not take: the reason when the system shows one.
-[[noreturn]] void NotDone(const Target &t, const std::string &what, const std::string &back) {
+[[noreturn]] void not_done(const Target &t, const std::string &what, const std::string &back) {
   const std::string problem = host::write_problem(t.path);
   if (!problem.empty()) fail(t.shown + ": " + what + ": " + problem);
   if (back.empty()) fail(t.shown + ": " + what + " (nothing reads back)");
@@ -203,23 +207,25 @@ std::vector<std::string> SectionNames(const Target &t, const std::string &prefix
 }
 
 // A value in matching quotes reads back without them, as Windows reads it.
-std::string AsReadBack(const std::string &value) {
+std::string as_read_back(const std::string &value) {
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     return value.substr(1, value.size() - 2);
   return value;
 }
 
-void CheckWritable(const std::string &section, const std::string &key, const std::string &value) {
+void check_writable(const std::string &section, const std::string &key, const std::string &value) {
   if (key.find('=') != std::string::npos) fail("a key name cannot hold \"=\": " + key);
   if (key[0] == '[' || key[0] == ';') fail("a key name cannot begin with \"[\" or \";\": " + key);
   if (section.find_first_of("\r\n") != std::string::npos) fail("a line break in a section name");
   if (value.find_first_of("\r\n") != std::string::npos)
     fail("a value with a line break does not read back; it would split into other entries");
-  if (IsBlank(value.front()) || IsBlank(value.back()))
-    fail("white space at the ends of a value does not read back; wrap the value in quotes to keep it");
+  if (is_blank(value.front()) || is_blank(value.back()))
+    fail(
+        "white space at the ends of a value does not read back; wrap the value in quotes to keep "
+        "it");
 }
 
-std::string HexText(const std::vector<std::uint8_t> &data) {
+std::string hex_text(const std::vector<std::uint8_t> &data) {
   std::string text(2 * data.size(), '\0');
   static const char kDigits[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < data.size(); ++i) {
@@ -229,21 +235,22 @@ std::string HexText(const std::vector<std::uint8_t> &data) {
   return text;
 }
 
-void PrintHex(const std::uint8_t *data, std::size_t n) {
+void print_hex(const std::uint8_t *data, std::size_t n) {
   std::vector<std::uint8_t> bytes(data, data + n);
-  write_line(HexText(bytes));
+  write_line(hex_text(bytes));
 }
 
 // The stored text of a block: hex digits, two a byte.
-std::size_t StoredBlockSize(const Target &t, const std::string &section, const std::string &key) {
-  const std::string text = ReadValue(t, section, key);
-  if (text.empty() && !KeyListed(section, key)) fail(key + ": not found in section " + SectionName(section));
+std::size_t stored_block_size(const Target &t, const std::string &section, const std::string &key) {
+  const std::string text = read_value(t, section, key);
+  if (text.empty() && !key_listed(section, key))
+    fail(key + ": not found in section " + section_name(section));
   if (text.size() % 2 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     fail(key + ": the stored value is not hex text");
   return text.size() / 2;
 }
 
-std::vector<std::uint8_t> BlockArgument(const std::string &text) {
+std::vector<std::uint8_t> block_argument(const std::string &text) {
   std::vector<std::uint8_t> data;
   decode_hex(text, [&](const std::uint8_t *p, std::size_t n) {
     data.insert(data.end(), p, p + n);
@@ -253,57 +260,61 @@ std::vector<std::uint8_t> BlockArgument(const std::string &text) {
   return data;
 }
 
-enum class Scrambler { first, second, lockinfo };
+enum class Scrambler { kFirst, kSecond, kLockInfo };
 
-Scrambler ScramblerOf(const std::string &name) {
-  if (name == "first") return Scrambler::first;
-  if (name == "second") return Scrambler::second;
-  if (name == "lockinfo") return Scrambler::lockinfo;
+Scrambler scrambler_of(const std::string &name) {
+  if (name == "first") return Scrambler::kFirst;
+  if (name == "second") return Scrambler::kSecond;
+  if (name == "lockinfo") return Scrambler::kLockInfo;
   usage("--scrambler is first, second or lockinfo");
 }
 
 // The LockInfo.dll functions take the file in the section argument; without
 // one they write beside the program, which for an installed copy is bin/.
-std::string LockInfoSection(const Target &t, const std::string &section) {
-  if (HasFileForm(section)) return section;
+std::string lock_info_section(const Target &t, const std::string &section) {
+  if (has_file_form(section)) return section;
   const std::string arg = t.relative + "|" + section;
   if (arg.size() > kMaxSectionArg)
-    fail(t.shown + ": --scrambler lockinfo takes a file whose path from the kwendel folder and section "
-                   "have at most 99 characters together");
+    fail(t.shown +
+         ": --scrambler lockinfo takes a file whose path from the kwendel folder and section "
+         "have at most 99 characters together");
   return arg;
 }
 
-void ReadScrambled(Scrambler s, const std::string &section, const std::string &key, std::uint8_t *data,
-                   std::size_t n) {
+void read_scrambled(Scrambler s, const std::string &section, const std::string &key,
+                    std::uint8_t *data, std::size_t n) {
   const auto count = static_cast<int32_t>(n);
-  if (s == Scrambler::first) KW_ReadIniEnc_Ex(section.c_str(), key.c_str(), data, count);
-  else if (s == Scrambler::second) KW_ReadIniEnc_ExB3A7(section.c_str(), key.c_str(), data, count);
+  if (s == Scrambler::kFirst) KW_ReadIniEnc_Ex(section.c_str(), key.c_str(), data, count);
+  else if (s == Scrambler::kSecond) KW_ReadIniEnc_ExB3A7(section.c_str(), key.c_str(), data, count);
   else KW_ReadIniEnc(section.c_str(), key.c_str(), data, count);
 }
 
-void WriteScrambled(Scrambler s, const std::string &section, const std::string &key,
-                    const std::vector<std::uint8_t> &data) {
+void write_scrambled(Scrambler s, const std::string &section, const std::string &key,
+                     const std::vector<std::uint8_t> &data) {
   const auto count = static_cast<int32_t>(data.size());
-  if (s == Scrambler::first) KW_WriteIniEnc_Ex(section.c_str(), key.c_str(), data.data(), count);
-  else if (s == Scrambler::second) KW_WriteIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), count);
+  if (s == Scrambler::kFirst) KW_WriteIniEnc_Ex(section.c_str(), key.c_str(), data.data(), count);
+  else if (s == Scrambler::kSecond)
+    KW_WriteIniEnc_ExB3A7(section.c_str(), key.c_str(), data.data(), count);
   else KW_WriteIniEnc(section.c_str(), key.c_str(), data.data(), count);
 }
 
 // Reads a block of `stored` bytes, or --size of them; says so when the block
 // is longer than the library reads.
 template <typename ReadFn>
-void PrintBlock(const Options &o, std::size_t stored, ReadFn read) {
+void print_block(const Options &o, std::size_t stored, ReadFn read) {
   std::size_t n = stored;
-  if (o.size_option->count()) n = std::min(n, static_cast<std::size_t>(parse_int(o.size, "--size", 1, kMaxBlock)));
+  if (o.size_option->count())
+    n = std::min(n, static_cast<std::size_t>(parse_int(o.size, "--size", 1, kMaxBlock)));
   const bool cut = n > kMaxBlock;
   if (cut) n = kMaxBlock;
   std::vector<std::uint8_t> data(n);
   if (n) n = read(data.data(), n);
-  PrintHex(data.data(), n);
-  if (cut) fail("the block holds " + std::to_string(stored) + " bytes; the library reads 32,767 of them");
+  print_hex(data.data(), n);
+  if (cut)
+    fail("the block holds " + std::to_string(stored) + " bytes; the library reads 32,767 of them");
 }
 
-std::string StdinValue() {
+std::string stdin_value() {
   std::string value;
   Input in("-");
   char buf[1 << 16];
@@ -332,12 +343,16 @@ void add_ini(CLI::App &app) {
   auto command = [&](const char *name, const char *summary) {
     return ini->add_subcommand(name, summary)->fallthrough();
   };
-  auto section_operand = [&](CLI::App *sub) { add_operand(sub, "SECTION", o->section, "a section, or FILE|SECTION"); };
-  auto key_operand = [&](CLI::App *sub) { add_operand(sub, "KEY", o->key, "a key, 2 to 60 characters"); };
+  auto section_operand = [&](CLI::App *sub) {
+    add_operand(sub, "SECTION", o->section, "a section, or FILE|SECTION");
+  };
+  auto key_operand = [&](CLI::App *sub) {
+    add_operand(sub, "KEY", o->key, "a key, 2 to 60 characters");
+  };
   // The section argument, checked as the library checks it.
-  auto section_of = [](const Options &opt, bool check_name = true) {
+  auto section_of = [](const Options &opt, bool check = true) {
     if (opt.section.size() > kMaxSectionArg) usage("section argument longer than 99 characters");
-    if (check_name) CheckName(SectionName(opt.section), "section");
+    if (check) check_name(section_name(opt.section), "section");
     return opt.section;
   };
 
@@ -346,30 +361,31 @@ void add_ini(CLI::App &app) {
   key_operand(get);
   get->callback([o, section_of] {
     const std::string section = section_of(*o);
-    CheckName(o->key, "key");
-    const Target t = Resolve(*o, section);
-    Check(*o, t, Need::existing_file);
-    const std::string value = ReadValue(t, section, o->key);
-    if (value.empty() && !KeyListed(section, o->key))
-      fail(o->key + ": not found in section " + SectionName(section));
+    check_name(o->key, "key");
+    const Target t = resolve_target(*o, section);
+    check_target(*o, t, Need::kExistingFile);
+    const std::string value = read_value(t, section, o->key);
+    if (value.empty() && !key_listed(section, o->key))
+      fail(o->key + ": not found in section " + section_name(section));
     write_line(value);
   });
 
   auto *set = command("set", "store a value and check it reads back");
   section_operand(set);
   key_operand(set);
-  add_operand(set, "VALUE", o->value, "the value (- for standard input, one final line break dropped)");
+  add_operand(set, "VALUE", o->value,
+              "the value (- for standard input, one final line break dropped)");
   set->callback([o, section_of] {
     const std::string section = section_of(*o);
-    CheckName(o->key, "key");
-    const std::string value = o->value == "-" ? StdinValue() : o->value;
+    check_name(o->key, "key");
+    const std::string value = o->value == "-" ? stdin_value() : o->value;
     if (value.empty()) usage("an empty value is not stored; use del to remove a key");
-    CheckWritable(section, o->key, value);
-    const Target t = Resolve(*o, section);
-    Check(*o, t, Need::folder);
+    check_writable(section, o->key, value);
+    const Target t = resolve_target(*o, section);
+    check_target(*o, t, Need::kFolder);
     KW_WriteIniString_Ex(section.c_str(), o->key.c_str(), value.c_str());
-    const std::string back = ReadValue(t, section, o->key);
-    if (back != AsReadBack(value)) NotDone(t, "the value was not stored", back);
+    const std::string back = read_value(t, section, o->key);
+    if (back != as_read_back(value)) not_done(t, "the value was not stored", back);
   });
 
   auto *del = command("del", "remove a key");
@@ -377,33 +393,34 @@ void add_ini(CLI::App &app) {
   key_operand(del);
   del->callback([o, section_of] {
     const std::string section = section_of(*o);
-    CheckName(o->key, "key");
-    const Target t = Resolve(*o, section);
-    Check(*o, t, Need::existing_file);
+    check_name(o->key, "key");
+    const Target t = resolve_target(*o, section);
+    check_target(*o, t, Need::kExistingFile);
     KW_Ini_DeleteKey_Ex(section.c_str(), o->key.c_str());
-    if (KeyListed(section, o->key)) NotDone(t, "not deleted", "");
+    if (key_listed(section, o->key)) not_done(t, "not deleted", "");
   });
 
   auto *del_section = command("del-section", "remove a section and its keys");
   section_operand(del_section);
   del_section->callback([o, section_of] {
     const std::string section = section_of(*o, false);
-    const Target t = Resolve(*o, section);
-    Check(*o, t, Need::existing_file);
+    const Target t = resolve_target(*o, section);
+    check_target(*o, t, Need::kExistingFile);
     KW_Ini_DeleteSection_Ex(section.c_str());
-    const std::string name = Trimmed(SectionName(section));
-    for (const std::string &listed : SectionNames(t, ""))
-      if (SameName(Trimmed(listed), name)) NotDone(t, "not deleted", "");
+    const std::string name = trimmed(section_name(section));
+    for (const std::string &listed : section_names(t, ""))
+      if (same_name(trimmed(listed), name)) not_done(t, "not deleted", "");
   });
 
   auto *sections = command("sections", "list the section names (needs --file)");
-  add_operand(sections, "PREFIX", o->prefix, "only names that begin with this (case matters)", false);
+  add_operand(sections, "PREFIX", o->prefix, "only names that begin with this (case matters)",
+              false);
   sections->callback([o] {
     if (!o->file_option->count()) usage("sections needs --file PATH");
-    const Target t = Resolve(*o, "");
-    Check(*o, t, Need::existing_file);
-    SectionNames(t, "");  // fails when the list was cut
-    for (const std::string &name : SectionNames(t, o->prefix)) write_line(name);
+    const Target t = resolve_target(*o, "");
+    check_target(*o, t, Need::kExistingFile);
+    section_names(t, "");  // fails when the list was cut
+    for (const std::string &name : section_names(t, o->prefix)) write_line(name);
   });
 
   auto *keys = command("keys", "list the key=value lines of a section");
@@ -412,8 +429,8 @@ void add_ini(CLI::App &app) {
   keys->callback([o, section_of] {
     const std::string section = section_of(*o);
     const auto max = static_cast<int32_t>(parse_int(o->max, "--max", 1, 60000));
-    const Target t = Resolve(*o, section);
-    Check(*o, t, Need::existing_file);
+    const Target t = resolve_target(*o, section);
+    check_target(*o, t, Need::kExistingFile);
     std::vector<char> records(kKeyRecord * static_cast<std::size_t>(max));
     const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), max);
     bool cut_name = false;
@@ -427,7 +444,7 @@ void add_ini(CLI::App &app) {
         cut_name = true;
         continue;
       }
-      write_line(name + "=" + ReadValue(t, section, Trimmed(name)));
+      write_line(name + "=" + read_value(t, section, trimmed(name)));
     }
     if (cut_name) fail("key names of 49 characters or more are not listed whole; get them by name");
     if (n == max) fail("the section may hold more than --max " + std::to_string(max) + " keys");
@@ -438,26 +455,29 @@ void add_ini(CLI::App &app) {
                            : command("get-hex", "print a stored byte block as hex");
     section_operand(read);
     key_operand(read);
-    auto *size = read->add_option("-n,--size", o->size, "at most this many bytes (all by default)")->type_name("N");
-    if (scrambled) read->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")->type_name("NAME");
+    auto *size = read->add_option("-n,--size", o->size, "at most this many bytes (all by default)")
+                     ->type_name("N");
+    if (scrambled)
+      read->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")
+          ->type_name("NAME");
     read->callback([o, section_of, scrambled, size] {
       o->size_option = size;
       std::string section = section_of(*o);
-      CheckName(o->key, "key");
-      const Scrambler s = ScramblerOf(o->scrambler);
-      const Target t = Resolve(*o, section);
-      Check(*o, t, Need::existing_file);
-      const std::size_t stored = StoredBlockSize(t, section, o->key);
+      check_name(o->key, "key");
+      const Scrambler s = scrambler_of(o->scrambler);
+      const Target t = resolve_target(*o, section);
+      check_target(*o, t, Need::kExistingFile);
+      const std::size_t stored = stored_block_size(t, section, o->key);
       if (!scrambled) {
-        PrintBlock(*o, stored, [&](std::uint8_t *data, std::size_t n) {
+        print_block(*o, stored, [&](std::uint8_t *data, std::size_t n) {
           return static_cast<std::size_t>(
               KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), data, static_cast<uint32_t>(n)));
         });
         return;
       }
-      if (s == Scrambler::lockinfo) section = LockInfoSection(t, section);
-      PrintBlock(*o, stored, [&](std::uint8_t *data, std::size_t n) {
-        ReadScrambled(s, section, o->key, data, n);
+      if (s == Scrambler::kLockInfo) section = lock_info_section(t, section);
+      print_block(*o, stored, [&](std::uint8_t *data, std::size_t n) {
+        read_scrambled(s, section, o->key, data, n);
         return n;
       });
     });
@@ -466,28 +486,34 @@ void add_ini(CLI::App &app) {
                             : command("set-hex", "store bytes as hex text");
     section_operand(write);
     key_operand(write);
-    add_operand(write, "HEX", o->value, "the bytes as hex text, 1 to 32,767 (- for standard input)");
-    if (scrambled) write->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")->type_name("NAME");
+    add_operand(write, "HEX", o->value,
+                "the bytes as hex text, 1 to 32,767 (- for standard input)");
+    if (scrambled)
+      write->add_option("-s,--scrambler", o->scrambler, "first, second (the default) or lockinfo")
+          ->type_name("NAME");
     write->callback([o, section_of, scrambled] {
       std::string section = section_of(*o);
-      CheckName(o->key, "key");
-      const Scrambler s = ScramblerOf(o->scrambler);
-      const std::vector<std::uint8_t> data = BlockArgument(o->value);
-      const Target t = Resolve(*o, section);
-      Check(*o, t, Need::folder);
+      check_name(o->key, "key");
+      const Scrambler s = scrambler_of(o->scrambler);
+      const std::vector<std::uint8_t> data = block_argument(o->value);
+      const Target t = resolve_target(*o, section);
+      check_target(*o, t, Need::kFolder);
       const std::string plain_section = section;
       std::vector<std::uint8_t> back(data.size());
       if (!scrambled) {
-        if (!KW_ini_WriteHex_Ex(section.c_str(), o->key.c_str(), data.data(), static_cast<int32_t>(data.size())))
-          NotDone(t, "the block was not stored", "");
-        KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), back.data(), static_cast<uint32_t>(back.size()));
+        if (!KW_ini_WriteHex_Ex(section.c_str(), o->key.c_str(), data.data(),
+                                static_cast<int32_t>(data.size())))
+          not_done(t, "the block was not stored", "");
+        KW_ini_ReadHex_Ex(section.c_str(), o->key.c_str(), back.data(),
+                          static_cast<uint32_t>(back.size()));
       } else {
-        if (s == Scrambler::lockinfo) section = LockInfoSection(t, section);
-        WriteScrambled(s, section, o->key, data);
-        ReadScrambled(s, section, o->key, back.data(), back.size());
+        if (s == Scrambler::kLockInfo) section = lock_info_section(t, section);
+        write_scrambled(s, section, o->key, data);
+        read_scrambled(s, section, o->key, back.data(), back.size());
       }
-      const std::string stored = ReadValue(t, plain_section, o->key);
-      if (back != data || stored.size() != 2 * data.size()) NotDone(t, "the block was not stored", stored);
+      const std::string stored = read_value(t, plain_section, o->key);
+      if (back != data || stored.size() != 2 * data.size())
+        not_done(t, "the block was not stored", stored);
     });
   }
 }

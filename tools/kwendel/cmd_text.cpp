@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-void AddTrim(CLI::App &app) {
+void add_trim(CLI::App &app) {
   auto text = std::make_shared<std::string>();
   auto *trim = app.add_subcommand("trim", "cut trailing characters that are not letters or digits");
   add_operand(trim, "TEXT", *text, "the text");
@@ -24,7 +24,8 @@ void AddTrim(CLI::App &app) {
     KW_MyTrim(buf.data());
     write_line(buf.data());
   });
-  auto *trimzero = app.add_subcommand("trimzero", "drop leading zeros of dotted groups (192.168.001.010)");
+  auto *trimzero =
+      app.add_subcommand("trimzero", "drop leading zeros of dotted groups (192.168.001.010)");
   add_operand(trimzero, "TEXT", *text, "the text");
   trimzero->callback([text] {
     std::vector<char> buf(text->begin(), text->end());
@@ -34,13 +35,14 @@ void AddTrim(CLI::App &app) {
   });
 }
 
-void AddCode(CLI::App &app) {
+void add_code(CLI::App &app) {
   auto *cmd = app.add_subcommand("code", "the tagged digit code of a text");
   cmd->footer("The code hides text from a casual look; it protects nothing.");
   cmd->require_subcommand(1);
   auto text = std::make_shared<std::string>();
   for (int mode : {1, 2}) {
-    auto *sub = mode == 1 ? cmd->add_subcommand("encode", "a text (letters, digits, at most 38) to its code")
+    auto *sub = mode == 1 ? cmd->add_subcommand("encode",
+                                                "a text (letters, digits, at most 38) to its code")
                           : cmd->add_subcommand("decode", "a code back to its text");
     add_operand(sub, mode == 1 ? "TEXT" : "CODE", *text, "at most 99 characters");
     sub->callback([text, mode] {
@@ -55,7 +57,7 @@ void AddCode(CLI::App &app) {
   }
 }
 
-void AddScramble(CLI::App &app) {
+void add_scramble(CLI::App &app) {
   auto *cmd = app.add_subcommand("scramble", "byte scramblers with a key");
   cmd->footer("Scrambled bytes go to standard output. This hides data; it protects nothing.");
   cmd->require_subcommand(1);
@@ -66,7 +68,7 @@ void AddScramble(CLI::App &app) {
   cmd->add_option("-k,--key", o->key, "the key, 0 to 255")->type_name("K")->required();
   struct Mode {
     const char *name, *summary;
-    void (KWAPI *run)(uint8_t *, uint32_t, uint8_t);
+    void(KWAPI *run)(uint8_t *, uint32_t, uint8_t);
   };
   static const Mode kModes[] = {{"xor", "xor every byte with the key", KW_SimpleXOR},
                                 {"encrypt", "scramble with the key", KW_SimpleEncrypt},
@@ -86,7 +88,7 @@ void AddScramble(CLI::App &app) {
   }
 }
 
-void AddDelay(CLI::App &app) {
+void add_delay(CLI::App &app) {
   auto *cmd = app.add_subcommand("delay", "wait a number of milliseconds");
   auto ms = std::make_shared<std::string>();
   add_operand(cmd, "MS", *ms, "0 to 86400000, fractions too");
@@ -97,7 +99,7 @@ void AddDelay(CLI::App &app) {
   });
 }
 
-void AddClip(CLI::App &app) {
+void add_clip(CLI::App &app) {
   auto *cmd = app.add_subcommand("clip", "put a text on the clipboard");
   auto text = std::make_shared<std::string>();
   add_operand(cmd, "TEXT", *text, "the text (- for all of standard input)");
@@ -109,19 +111,21 @@ void AddClip(CLI::App &app) {
       char buf[1 << 16];
       while (const std::size_t n = in.read(buf, sizeof buf)) value.append(buf, n);
     }
-    if (value.find('\0') != std::string::npos) fail("standard input holds a NUL byte, which ends a clipboard text");
-    if (!CopyToClipboard(value.c_str())) fail("the clipboard could not be opened (no display or clipboard tool?)");
+    if (value.find('\0') != std::string::npos)
+      fail("standard input holds a NUL byte, which ends a clipboard text");
+    if (!CopyToClipboard(value.c_str()))
+      fail("the clipboard could not be opened (no display or clipboard tool?)");
   });
 }
 
 }  // namespace
 
 void add_text(CLI::App &app) {
-  AddTrim(app);
-  AddCode(app);
-  AddScramble(app);
-  AddDelay(app);
-  AddClip(app);
+  add_trim(app);
+  add_code(app);
+  add_scramble(app);
+  add_delay(app);
+  add_clip(app);
 }
 
 }  // namespace cli

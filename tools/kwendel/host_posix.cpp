@@ -55,14 +55,14 @@ void close_fd(int fd) { ::close(fd); }
 
 Kind kind(const std::string &path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Kind::missing;
-  if (S_ISDIR(st.st_mode)) return Kind::folder;
-  return S_ISREG(st.st_mode) ? Kind::file : Kind::other;
+  if (::stat(path.c_str(), &st) != 0) return Kind::kMissing;
+  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
+  return S_ISREG(st.st_mode) ? Kind::kFile : Kind::kOther;
 }
 
 std::string write_problem(const std::string &path) {
   // The file itself, and its folder, where a rewrite puts its new copy.
-  if (kind(path) != Kind::missing && ::access(path.c_str(), W_OK) != 0) return strerror(errno);
+  if (kind(path) != Kind::kMissing && ::access(path.c_str(), W_OK) != 0) return strerror(errno);
   const std::size_t cut = path.find_last_of('/');
   const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
   if (::access(dir.c_str(), W_OK | X_OK) != 0) return dir + ": " + strerror(errno);
@@ -77,8 +77,10 @@ std::string make_temp_dir(const std::string &parent) {
 }
 
 void remove_tree(const std::string &dir) {
-  nftw(dir.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); },
-       16, FTW_DEPTH | FTW_PHYS);
+  nftw(
+      dir.c_str(),
+      [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
+      FTW_DEPTH | FTW_PHYS);
 }
 
 double seconds_now() {

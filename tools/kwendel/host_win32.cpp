@@ -33,11 +33,15 @@ std::string absolute(const std::string &path) {
   std::vector<wchar_t> wide(static_cast<std::size_t>(wide_len));
   MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), wide_len);
   std::vector<wchar_t> full(32768);
-  const DWORD n = GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  const DWORD n =
+      GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (n == 0 || n >= full.size()) return "";
-  const int len = WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+  const int len = WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), nullptr, 0,
+                                      nullptr, nullptr);
   std::string out(static_cast<std::size_t>(len > 0 ? len : 0), '\0');
-  if (len > 0) WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), &out[0], len, nullptr, nullptr);
+  if (len > 0)
+    WideCharToMultiByte(CP_ACP, 0, full.data(), static_cast<int>(n), &out[0], len, nullptr,
+                        nullptr);
   return out;
 }
 
@@ -48,7 +52,8 @@ std::string relative_to(const std::string &base, const std::string &target) {
     return s;
   };
   const std::string b = backslashed(base), t = backslashed(target);
-  if (b.size() < 2 || t.size() < 2 || tolower(b[0]) != tolower(t[0]) || b[1] != t[1]) return "";  // other drive
+  if (b.size() < 2 || t.size() < 2 || tolower(b[0]) != tolower(t[0]) || b[1] != t[1])
+    return "";  // other drive
   return cli::relative_path(b, t, '\\', true);
 }
 
@@ -62,13 +67,14 @@ void close_fd(int fd) { _close(fd); }
 
 Kind kind(const std::string &path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::missing;
-  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::folder : Kind::file;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::kMissing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::kFolder : Kind::kFile;
 }
 
 std::string write_problem(const std::string &path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "read-only file";
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return "read-only file";
   return "";
 }
 
@@ -92,10 +98,8 @@ void remove_tree(const std::string &dir) {
       const std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
       const std::string path = dir + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        remove_tree(path);
-      else
-        DeleteFileA(path.c_str());
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(path);
+      else DeleteFileA(path.c_str());
     } while (FindNextFileA(h, &found));
     FindClose(h);
   }

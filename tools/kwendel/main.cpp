@@ -16,27 +16,29 @@ const char kFooter[] =
     "status 1 or 2 one line on standard error names the problem.";
 
 // The selected commands, outermost first, e.g. {ini, get}.
-std::vector<const CLI::App *> Chain(const CLI::App &app) {
+std::vector<const CLI::App *> command_chain(const CLI::App &app) {
   std::vector<const CLI::App *> chain{&app};
-  while (!chain.back()->get_subcommands().empty()) chain.push_back(chain.back()->get_subcommands().front());
+  while (!chain.back()->get_subcommands().empty())
+    chain.push_back(chain.back()->get_subcommands().front());
   return chain;
 }
 
-std::vector<const CLI::App *> AllCommands(const CLI::App &app) {
+std::vector<const CLI::App *> all_commands(const CLI::App &app) {
   return app.get_subcommands([](const CLI::App *sub) { return !sub->get_group().empty(); });
 }
 
 // CLI11's message for a parse error, in the words the rest of kwendel uses.
-std::string Describe(const CLI::ParseError &e, const CLI::App &app) {
-  const std::vector<const CLI::App *> chain = Chain(app);
+std::string describe(const CLI::ParseError &e, const CLI::App &app) {
+  const std::vector<const CLI::App *> chain = command_chain(app);
   const CLI::App &deepest = *chain.back();
   const std::vector<std::string> extras = app.remaining(true);
   const std::string what = e.what();
   if (!extras.empty()) {
     const std::string &word = extras.front();
-    const bool negative_number = word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
+    const bool negative_number =
+        word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
     if (word.size() > 1 && word[0] == '-' && !negative_number) return "unknown option " + word;
-    if (!AllCommands(deepest).empty() && deepest.get_subcommands().empty()) {
+    if (!all_commands(deepest).empty() && deepest.get_subcommands().empty()) {
       if (chain.size() == 1) return "unknown command " + word + " (kwendel --help lists them)";
       return "unknown " + deepest.get_name() + " command " + word;
     }
@@ -45,11 +47,13 @@ std::string Describe(const CLI::ParseError &e, const CLI::App &app) {
   if (what == "A subcommand is required") {
     if (chain.size() == 1) return "missing command (kwendel --help lists them)";
     std::string names;
-    for (const CLI::App *sub : AllCommands(deepest)) names += (names.empty() ? "" : ", ") + sub->get_name();
+    for (const CLI::App *sub : all_commands(deepest))
+      names += (names.empty() ? "" : ", ") + sub->get_name();
     return "missing " + deepest.get_name() + " command (" + names + ")";
   }
   const std::string required = " is required";
-  if (what.size() > required.size() && what.compare(what.size() - required.size(), required.size(), required) == 0)
+  if (what.size() > required.size() &&
+      what.compare(what.size() - required.size(), required.size(), required) == 0)
     return "missing " + what.substr(0, what.size() - required.size());
   const std::size_t colon = what.find(": ");
   if (colon != std::string::npos) {
@@ -61,16 +65,16 @@ std::string Describe(const CLI::ParseError &e, const CLI::App &app) {
 }
 
 // Help lists subcommands under "Commands", the word the rest of kwendel uses.
-void NameGroups(CLI::App &app) {
+void name_groups(CLI::App &app) {
   for (CLI::App *sub : app.get_subcommands([](CLI::App *) { return true; })) {
     if (sub->get_group() == "Subcommands") sub->group("Commands");
-    NameGroups(*sub);
+    name_groups(*sub);
   }
 }
 
-void Report(const CLI::App &app, const std::string &message) {
+void report(const CLI::App &app, const std::string &message) {
   std::fflush(stdout);
-  const std::vector<const CLI::App *> chain = Chain(app);
+  const std::vector<const CLI::App *> chain = command_chain(app);
   const std::string name = chain.size() > 1 ? "kwendel " + chain[1]->get_name() : "kwendel";
   std::fprintf(stderr, "%s: %s\n", name.c_str(), cli::escaped(message).c_str());
 }
@@ -83,8 +87,9 @@ int main(int argc, char **argv) {
   app.footer(kFooter);
   app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION);
   app.require_subcommand(1);
-  for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""}, {"SUBCOMMAND", "COMMAND"},
-                             {"Positionals", "Arguments"}})
+  for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""},
+                            {"SUBCOMMAND", "COMMAND"},
+                            {"Positionals", "Arguments"}})
     app.get_formatter()->label(label.first, label.second);
   app.get_formatter()->column_width(34);
   cli::add_ini(app);
@@ -92,17 +97,18 @@ int main(int argc, char **argv) {
   cli::add_time(app);
   cli::add_text(app);
   cli::add_demo(app);
-  NameGroups(app);
+  name_groups(app);
   // "kwendel help" as well as "kwendel --help".
-  app.add_subcommand("help", "")->group("")->callback([&app] { throw CLI::CallForHelp(); });
+  app.add_subcommand("help", "")->group("")->callback([] { throw CLI::CallForHelp(); });
 
   try {
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
-      const bool top = Chain(app).back()->get_name() == "help";
+      const bool top = command_chain(app).back()->get_name() == "help";
       const std::string text =
-          top ? app.get_formatter()->make_help(&app, "kwendel", CLI::AppFormatMode::Normal) : app.help();
+          top ? app.get_formatter()->make_help(&app, "kwendel", CLI::AppFormatMode::Normal)
+              : app.help();
       cli::write_out(text.data(), text.size());
     } catch (const CLI::CallForVersion &e) {
       cli::write_line(e.what());
@@ -110,13 +116,13 @@ int main(int argc, char **argv) {
     cli::finish_output();
     return cli::kOk;
   } catch (const CLI::ParseError &e) {
-    Report(app, Describe(e, app));
+    report(app, describe(e, app));
     return cli::kUsage;
   } catch (const cli::Error &e) {
-    Report(app, e.message);
+    report(app, e.message);
     return e.status;
   } catch (const std::exception &e) {  // e.g. out of memory: still one line and status 1
-    Report(app, e.what());
+    report(app, e.what());
     return cli::kFailed;
   }
 }

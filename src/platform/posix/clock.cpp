@@ -48,7 +48,7 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1000000000;
 
-std::int64_t MonotonicNs() {
+std::int64_t monotonic_ns() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
@@ -67,21 +67,21 @@ std::atomic<std::int64_t> g_lateness_ns{4000000};
 constexpr std::int64_t kMinMarginNs = 100000;   // below this the spin costs nothing to keep
 constexpr std::int64_t kMaxMarginNs = 8000000;  // bounds the spin of any one delay
 
-std::int64_t WakeMarginNs() {
+std::int64_t wake_margin_ns() {
   const std::int64_t late = g_lateness_ns.load(std::memory_order_relaxed);
   return std::clamp(2 * late, kMinMarginNs, kMaxMarginNs);
 }
 
-void LearnLateness(std::int64_t late_ns) {
+void learn_lateness(std::int64_t late_ns) {
   late_ns = std::clamp<std::int64_t>(late_ns, 0, kMaxMarginNs);
   const std::int64_t old = g_lateness_ns.load(std::memory_order_relaxed);
   g_lateness_ns.store(late_ns >= old ? late_ns : old - (old - late_ns) / 256,
                       std::memory_order_relaxed);
 }
 
-void SleepUntilNs(std::int64_t wake_ns) {
-  const struct timespec wake{static_cast<time_t>(wake_ns / kNsPerSecond),
-                             static_cast<long>(wake_ns % kNsPerSecond)};
+void sleep_until_ns(std::int64_t wake_ns) {
+  const timespec wake{static_cast<time_t>(wake_ns / kNsPerSecond),
+                      static_cast<long>(wake_ns % kNsPerSecond)};
   // An absolute deadline: a signal does not make the sleep drift.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }
@@ -99,17 +99,17 @@ bool backend::perf_frequency(std::int64_t *ticks_per_second) {
   return true;
 }
 
-void perf_counter(std::int64_t *ticks) { *ticks = MonotonicNs(); }
+void perf_counter(std::int64_t *ticks) { *ticks = monotonic_ns(); }
 
 void sleep_short_of(std::int64_t deadline_ticks) {
-  const std::int64_t wake_ns = deadline_ticks - WakeMarginNs();
-  if (wake_ns <= MonotonicNs()) return;
-  SleepUntilNs(wake_ns);
-  LearnLateness(MonotonicNs() - wake_ns);
+  const std::int64_t wake_ns = deadline_ticks - wake_margin_ns();
+  if (wake_ns <= monotonic_ns()) return;
+  sleep_until_ns(wake_ns);
+  learn_lateness(monotonic_ns() - wake_ns);
 }
 
 void backend::sleep_ms(std::uint32_t ms) {
-  struct timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }

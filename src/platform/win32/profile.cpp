@@ -5,8 +5,8 @@
 
 namespace kw::plat {
 
-std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt,
-                                 char *buf, std::uint32_t size, const char *file) {
+std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt, char *buf,
+                                 std::uint32_t size, const char *file) {
   return GetPrivateProfileStringA(section, key, dflt, buf, size, file);
 }
 

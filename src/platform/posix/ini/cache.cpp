@@ -130,7 +130,9 @@ ParseCache &cache() {
   return instance;
 }
 
-std::shared_ptr<const Document> empty_document() { return std::make_shared<const Document>(std::string()); }
+std::shared_ptr<const Document> empty_document() {
+  return std::make_shared<const Document>(std::string());
+}
 
 }  // namespace
 

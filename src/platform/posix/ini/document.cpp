@@ -6,7 +6,9 @@
 namespace kw::ini {
 namespace {
 
-bool has_utf8_mark(std::string_view t) { return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+bool has_utf8_mark(std::string_view t) {
+  return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
 
 // The first CR or LF at or after p, eight bytes at a time.
 std::size_t find_break(const char *t, std::size_t p, std::size_t n) {
@@ -37,11 +39,11 @@ void classify(const char *t, ScannedLine &l) {
   while (tb < te && is_space(static_cast<unsigned char>(t[tb]))) ++tb;
   while (te > tb && is_space(static_cast<unsigned char>(t[te - 1]))) --te;
   if (tb == te || (t[tb] == '\0' && only_nul_and_space(t, tb, te))) {
-    l.kind = LineKind::Blank;
+    l.kind = LineKind::kBlank;
     return;
   }
   if (t[tb] == ';') {
-    l.kind = LineKind::Comment;
+    l.kind = LineKind::kComment;
     return;
   }
   if (t[tb] == '[' && te - tb > 1) {
@@ -49,7 +51,7 @@ void classify(const char *t, ScannedLine &l) {
       std::size_t nb = tb + 1, ne = static_cast<std::size_t>(static_cast<const char *>(close) - t);
       while (nb < ne && is_space(static_cast<unsigned char>(t[nb]))) ++nb;
       while (ne > nb && is_space(static_cast<unsigned char>(t[ne - 1]))) --ne;
-      l.kind = LineKind::Section;
+      l.kind = LineKind::kSection;
       l.name_begin = nb;
       l.name_end = ne;
       return;
@@ -59,7 +61,7 @@ void classify(const char *t, ScannedLine &l) {
   // The search for "=" stops at the end of the line.
   if (const void *eq = std::memchr(t + tb, '=', te - tb)) {
     std::size_t ke = static_cast<std::size_t>(static_cast<const char *>(eq) - t), vb = ke + 1;
-    l.kind = LineKind::Entry;
+    l.kind = LineKind::kEntry;
     l.eq = ke;
     while (ke > tb && is_space(static_cast<unsigned char>(t[ke - 1]))) --ke;
     while (vb < te && is_space(static_cast<unsigned char>(t[vb]))) ++vb;
@@ -67,7 +69,7 @@ void classify(const char *t, ScannedLine &l) {
     l.value_begin = vb;
     l.value_end = te;
   } else {
-    l.kind = LineKind::Bare;
+    l.kind = LineKind::kBare;
     l.name_end = te;
   }
 }
@@ -113,12 +115,16 @@ bool listable_name(std::string_view name) { return !name.empty() && name.front()
 }  // namespace
 
 bool is_utf16(std::string_view t) {
-  return t.size() >= 2 && ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
-                           (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF));
+  return t.size() >= 2 &&
+         ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
+          (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF));
 }
 
 LineScanner::LineScanner(std::string_view text)
-    : text_(text), pos_(is_utf16(text) ? text.size() : has_utf8_mark(text) ? 3 : 0) {}
+    : text_(text),
+      pos_(is_utf16(text)        ? text.size()
+           : has_utf8_mark(text) ? 3
+                                 : 0) {}
 
 bool LineScanner::next(ScannedLine &l) {
   const std::size_t n = text_.size();
@@ -144,16 +150,17 @@ void Document::index_now() const {
   LineScanner scan(text_);
   ScannedLine l;
   while (scan.next(l)) {
-    if (l.kind == LineKind::Section) {
+    if (l.kind == LineKind::kSection) {
       if (!sections_.empty()) sections_.back().last = static_cast<std::uint32_t>(records_.size());
       sections_.push_back(SectionRecord{static_cast<std::uint32_t>(l.name_begin),
                                         static_cast<std::uint32_t>(l.name_end),
                                         static_cast<std::uint32_t>(records_.size()), 0});
-    } else if ((l.kind == LineKind::Entry || l.kind == LineKind::Bare) && !sections_.empty()) {
-      const std::size_t end = l.kind == LineKind::Entry ? l.value_end : l.name_end;
-      records_.push_back(Record{static_cast<std::uint32_t>(l.name_begin),
-                                l.kind == LineKind::Entry ? static_cast<std::uint32_t>(l.eq) : kBare,
-                                static_cast<std::uint32_t>(end)});
+    } else if ((l.kind == LineKind::kEntry || l.kind == LineKind::kBare) && !sections_.empty()) {
+      const std::size_t end = l.kind == LineKind::kEntry ? l.value_end : l.name_end;
+      records_.push_back(
+          Record{static_cast<std::uint32_t>(l.name_begin),
+                 l.kind == LineKind::kEntry ? static_cast<std::uint32_t>(l.eq) : kBare,
+                 static_cast<std::uint32_t>(end)});
     }
   }
   if (!sections_.empty()) sections_.back().last = static_cast<std::uint32_t>(records_.size());
@@ -249,10 +256,10 @@ bool Document::scan_section(std::string_view section, Visit visit) const {
   ScannedLine l;
   bool inside = false;
   while (scan.next(l)) {
-    if (l.kind == LineKind::Section) {
+    if (l.kind == LineKind::kSection) {
       if (inside) return true;
       inside = same_name(l.name(text_), section);
-    } else if (inside && (l.kind == LineKind::Entry || l.kind == LineKind::Bare)) {
+    } else if (inside && (l.kind == LineKind::kEntry || l.kind == LineKind::kBare)) {
       if (!visit(l)) return true;
     }
   }
@@ -271,7 +278,7 @@ bool Document::find_value(std::string_view section, std::string_view key,
   bool found = false;
   scan_section(section, [&](const ScannedLine &l) {
     if (!same_name(l.name(text_), key)) return true;
-    found = l.kind == LineKind::Entry;
+    found = l.kind == LineKind::kEntry;
     if (found) value = l.value(text_);
     return false;
   });
@@ -294,7 +301,7 @@ void Document::list_section_names(ListWriter &out) const {
   LineScanner scan(text_);
   ScannedLine l;
   while (!out.full() && scan.next(l))
-    if (l.kind == LineKind::Section && listable_name(l.name(text_))) out.add(l.name(text_));
+    if (l.kind == LineKind::kSection && listable_name(l.name(text_))) out.add(l.name(text_));
 }
 
 void Document::list_section_lines(std::string_view section, ListWriter &out) const {
@@ -305,7 +312,8 @@ void Document::list_section_lines(std::string_view section, ListWriter &out) con
     std::lock_guard<std::mutex> lock(listings_mutex_);
     for (std::size_t i = 0; i < listings_.size(); ++i)
       if (listings_[i].section == number) {
-        if (i + 1 < listings_.size()) std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
+        if (i + 1 < listings_.size())
+          std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
         out.add_items(listings_.back().items);
         return;
       }
@@ -326,7 +334,7 @@ void Document::list_section_lines(std::string_view section, ListWriter &out) con
   scan_section(section, [&](const ScannedLine &l) {
     const std::string_view key = l.name(text_);
     if (!starts_with_nul(key)) {
-      if (l.kind == LineKind::Bare) out.add(key);
+      if (l.kind == LineKind::kBare) out.add(key);
       else out.add(key, l.value(text_));
     }
     return !out.full();
@@ -337,11 +345,12 @@ void Document::list_keys(std::string_view section, ListWriter &out) const {
   if (indexed()) {
     const SectionRecord *s = find_section(section);
     for (std::uint32_t r = s ? s->first : 0, last = s ? s->last : 0; r < last && !out.full(); ++r)
-      if (records_[r].eq != kBare && listable_name(key_of(records_[r]))) out.add(key_of(records_[r]));
+      if (records_[r].eq != kBare && listable_name(key_of(records_[r])))
+        out.add(key_of(records_[r]));
     return;
   }
   scan_section(section, [&](const ScannedLine &l) {
-    if (l.kind == LineKind::Entry && listable_name(l.name(text_))) out.add(l.name(text_));
+    if (l.kind == LineKind::kEntry && listable_name(l.name(text_))) out.add(l.name(text_));
     return !out.full();
   });
 }

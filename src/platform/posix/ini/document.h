@@ -16,16 +16,16 @@
 
 namespace kw::ini {
 
-enum class LineKind : std::uint8_t { Blank, Comment, Section, Entry, Bare };
+enum class LineKind : std::uint8_t { kBlank, kComment, kSection, kEntry, kBare };
 
 // One line of the text, offsets into it.
 struct ScannedLine {
   std::size_t begin = 0, end = 0;  // the raw line, without its line break
   std::size_t break_end = 0;       // end of the run of CR and LF after it
-  LineKind kind = LineKind::Blank;
+  LineKind kind = LineKind::kBlank;
   std::size_t name_begin = 0, name_end = 0;    // section name, key, or bare name
-  std::size_t eq = 0;                          // the first "=" (Entry only)
-  std::size_t value_begin = 0, value_end = 0;  // stored value (Entry only)
+  std::size_t eq = 0;                          // the first "=" (kEntry only)
+  std::size_t value_begin = 0, value_end = 0;  // stored value (kEntry only)
   std::string_view name(std::string_view text) const {
     return text.substr(name_begin, name_end - name_begin);
   }
@@ -88,7 +88,7 @@ class Document {
   static constexpr std::uint32_t kBare = 0xFFFFFFFFu;
 
   std::string_view key_of(const Record &r) const;
-  std::string_view value_of(const Record &r) const;  // Entry only
+  std::string_view value_of(const Record &r) const;  // kEntry only
   std::string_view name_of(const SectionRecord &s) const {
     return std::string_view(text_).substr(s.name, s.name_end - s.name);
   }
@@ -96,7 +96,8 @@ class Document {
   const Record *find_key(const SectionRecord &s, std::string_view key) const;
   void index_now() const;
   // The lines of the first section of that name, by scanning the text.
-  template <typename Visit> bool scan_section(std::string_view section, Visit visit) const;
+  template <typename Visit>
+  bool scan_section(std::string_view section, Visit visit) const;
 
   std::string text_;
   mutable std::once_flag index_once_;

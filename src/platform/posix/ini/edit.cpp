@@ -26,7 +26,7 @@ std::string_view line_ending(std::string_view text) {
 
 EditResult edit_profile(std::string &text, const char *section_arg, const char *key_arg,
                         const char *value) {
-  if (!section_arg || is_utf16(text)) return EditResult::Refused;
+  if (!section_arg || is_utf16(text)) return EditResult::kRefused;
   const std::string_view section = trimmed(section_arg);
   const std::string_view key = key_arg ? trimmed(key_arg) : std::string_view();
 
@@ -37,7 +37,7 @@ EditResult edit_profile(std::string &text, const char *section_arg, const char *
   bool inside = false, have_section = false, have_key = false;
   std::size_t section_end = text.size();
   while (scan.next(l)) {
-    if (l.kind == LineKind::Section) {
+    if (l.kind == LineKind::kSection) {
       if (inside) {
         section_end = l.begin;
         break;
@@ -49,8 +49,8 @@ EditResult edit_profile(std::string &text, const char *section_arg, const char *
       continue;
     }
     if (!inside) continue;
-    if (l.kind != LineKind::Blank) last_filled = l;
-    if (key_arg && (l.kind == LineKind::Entry || l.kind == LineKind::Bare) &&
+    if (l.kind != LineKind::kBlank) last_filled = l;
+    if (key_arg && (l.kind == LineKind::kEntry || l.kind == LineKind::kBare) &&
         same_name(l.name(text), key)) {
       key_line = l;
       have_key = true;
@@ -59,21 +59,22 @@ EditResult edit_profile(std::string &text, const char *section_arg, const char *
   }
 
   if (!key_arg) {  // the section: its header and every line up to the next
-    if (!have_section) return EditResult::Unchanged;
+    if (!have_section) return EditResult::kUnchanged;
     text.erase(header.begin, section_end - header.begin);
-    return EditResult::Changed;
+    return EditResult::kChanged;
   }
   if (!value) {  // the key's line with its own line break
-    if (!have_key) return EditResult::Unchanged;
+    if (!have_key) return EditResult::kUnchanged;
     text.erase(key_line.begin, key_line.end + first_break_length(text, key_line) - key_line.begin);
-    return EditResult::Changed;
+    return EditResult::kChanged;
   }
   if (have_key) {
-    if (key_line.kind == LineKind::Entry && key_line.value(text) == value) return EditResult::Unchanged;
+    if (key_line.kind == LineKind::kEntry && key_line.value(text) == value)
+      return EditResult::kUnchanged;
     std::string entry(key_line.name(text));
     entry.append("=").append(value);
     text.replace(key_line.begin, key_line.end - key_line.begin, entry);
-    return EditResult::Changed;
+    return EditResult::kChanged;
   }
   const std::string_view eol = line_ending(text);
   std::string entry(key);
@@ -82,14 +83,14 @@ EditResult edit_profile(std::string &text, const char *section_arg, const char *
     const std::size_t brk = first_break_length(text, last_filled);
     if (brk == 0) entry.insert(0, eol);
     text.insert(last_filled.end + brk, entry);
-    return EditResult::Changed;
+    return EditResult::kChanged;
   }
   const std::size_t body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   std::string added;
   if (text.size() > body && !is_break(text.back())) added.append(eol);
   added.append("[").append(section).append("]").append(eol).append(entry);
   text.append(added);
-  return EditResult::Changed;
+  return EditResult::kChanged;
 }
 
 }  // namespace kw::ini

@@ -13,7 +13,7 @@ namespace kw::ini {
 // line of its section, a new section at the end); a null value deletes the
 // key's line; a null key deletes the section up to the next header. Lines it
 // adds end as the file's first line does (CRLF in a file without one).
-// Unchanged when the text already holds the request; Refused for a null
+// kUnchanged when the text already holds the request; kRefused for a null
 // section or a text that starts with a UTF-16 mark.
 EditResult edit_profile(std::string &text, const char *section, const char *key, const char *value);
 

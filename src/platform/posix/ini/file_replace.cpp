@@ -255,53 +255,53 @@ bool write_in_place(int fd, const std::string &text, FileStamp *stored) {
   return false;
 }
 
-enum class Outcome { Done, Failed, Exists };
+enum class Outcome { kDone, kFailed, kExists };
 
 // The file is missing: make it whole under a fresh name, then give it the name
-// without overwriting a file someone else made meanwhile (Exists).
+// without overwriting a file someone else made meanwhile (kExists).
 Outcome create(int dir, const std::string &name, std::string &text,
                const std::function<EditResult(std::string &)> &edit, FileStamp *stored) {
   text.clear();
   const EditResult result = edit(text);
-  if (result != EditResult::Changed)
-    return result == EditResult::Unchanged ? Outcome::Done : Outcome::Failed;
+  if (result != EditResult::kChanged)
+    return result == EditResult::kUnchanged ? Outcome::kDone : Outcome::kFailed;
   remove_dead_temps(dir, name, nullptr);
   TempFile temp;
-  if (!temp.make(dir, name, 0666)) return Outcome::Failed;
+  if (!temp.make(dir, name, 0666)) return Outcome::kFailed;
   struct stat st;
   if (!pwrite_all(temp.file.fd, text.data(), text.size(), 0) || fsync(temp.file.fd) != 0) {
     temp.discard(dir);
-    return Outcome::Failed;
+    return Outcome::kFailed;
   }
   bool linked = false;
   if (renameat2(dir, temp.name.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) {
       temp.discard(dir);
-      return Outcome::Exists;
+      return Outcome::kExists;
     }
     if (errno != EINVAL && errno != ENOSYS) {
       temp.discard(dir);
-      return Outcome::Failed;
+      return Outcome::kFailed;
     }
     if (linkat(dir, temp.name.c_str(), dir, name.c_str(), 0) == 0) {
       linked = true;
     } else if (errno == EEXIST) {
       temp.discard(dir);
-      return Outcome::Exists;
+      return Outcome::kExists;
     } else {
       // No hard links either: a plain rename while the name is still free is
       // the most such a file system allows.
       const bool taken = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
       if (taken || renameat(dir, temp.name.c_str(), dir, name.c_str()) != 0) {
         temp.discard(dir);
-        return taken ? Outcome::Exists : Outcome::Failed;
+        return taken ? Outcome::kExists : Outcome::kFailed;
       }
     }
   }
   if (linked) unlinkat(dir, temp.name.c_str(), 0);
   sync_folder(dir);
   if (stored && fstat(temp.file.fd, &st) == 0) *stored = stamp_of(st);
-  return Outcome::Done;
+  return Outcome::kDone;
 }
 
 // The file exists, `fd` holds its lock and `held` is its fstat.
@@ -310,7 +310,7 @@ bool edit_existing(int dir, const std::string &name, int fd, struct stat held, s
   if (!S_ISREG(held.st_mode) || !read_sized(fd, static_cast<std::size_t>(held.st_size), text))
     return false;
   const EditResult result = edit(text);
-  if (result != EditResult::Changed) return result == EditResult::Unchanged;
+  if (result != EditResult::kChanged) return result == EditResult::kUnchanged;
   held.st_nlink -= remove_dead_temps(dir, name, &held);  // a creator's leftover second name
 
   const uid_t me = geteuid();
@@ -394,8 +394,9 @@ bool replace_file(const char *file, bool may_create, std::string &text,
   std::string target = file;
   for (int resolved = 0; resolved < 2; ++resolved) {
     const std::size_t slash = target.rfind('/');
-    const std::string folder_path =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder_path = slash == std::string::npos ? "."
+                                    : slash == 0               ? "/"
+                                                               : target.substr(0, slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty() || access(folder_path.c_str(), W_OK) != 0) return false;
     // Read permission lets us fsync and list the folder; without it, O_PATH still
@@ -421,8 +422,8 @@ bool replace_file(const char *file, bool may_create, std::string &text,
         if (errno != ENOENT) return false;
         if (!may_create) return true;  // nothing to delete is no failure
         const Outcome made = create(dir.fd, name, text, edit, stored);
-        if (made == Outcome::Exists) continue;
-        return made == Outcome::Done;
+        if (made == Outcome::kExists) continue;
+        return made == Outcome::kDone;
       }
       struct stat held, named;
       if (!lock(fd.fd, LOCK_EX)) return false;

@@ -23,16 +23,16 @@ struct FileStamp {
 };
 FileStamp stamp_of(const struct stat &st);
 
-enum class EditResult { Unchanged, Changed, Refused };
+enum class EditResult { kUnchanged, kChanged, kRefused };
 
 // Reads the whole file of `fd` into `out` (no big stack buffer); false on a read error.
 bool read_all(int fd, std::string &out);
 
 // The one write path. Serialises writers of `file` across processes and threads, follows a
 // symbolic link to its target, reads the current text whole into `text`, and calls edit(text).
-//  - Unchanged: nothing is written; returns true.
-//  - Refused: nothing is written; returns false (e.g. a UTF-16 file).
-//  - Changed: the new `text` is stored so that no crash or kill leaves a partial or empty file
+//  - kUnchanged: nothing is written; returns true.
+//  - kRefused: nothing is written; returns false (e.g. a UTF-16 file).
+//  - kChanged: the new `text` is stored so that no crash or kill leaves a partial or empty file
 //    (temporary file in the same folder, fsync, rename, fsync of the folder), keeping owner,
 //    group and mode; where a rename cannot keep the file what it was (owner we cannot restore,
 //    sticky folder where we may write the file but not rename over it, st_nlink > 1), the file

@@ -63,7 +63,7 @@ bool write_string(const char *section, const char *key, const char *value, const
       file, key != nullptr && value != nullptr, text,
       [&](std::string &t) {
         const EditResult result = edit_profile(t, section, key, value);
-        changed = result == EditResult::Changed;
+        changed = result == EditResult::kChanged;
         return result;
       },
       &stored);
