@@ -7,7 +7,7 @@ KW_NATIVE_PACKAGES="g++ cmake make libgtest-dev googletest libbenchmark-dev pkg-
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld clang-14"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
-KW_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
+KW_FUZZ_PACKAGES="clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev"
 KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config xxd time"
 
 kw_windows_packages() { echo $KW_WINDOWS_PACKAGES; }

@@ -44,6 +44,13 @@ if cmake -S "$root" -B build-test/tsan -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_TSAN=O
 else
   tail -30 build-test/tsan.build.log; summary+=("FAIL  native ThreadSanitizer"); status=1
 fi
+# The sources are as clang-format lays them out (.clang-format at the top).
+echo "=== format"
+if git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror; then
+  summary+=("PASS  format (clang-format)")
+else
+  summary+=("FAIL  format: run clang-format-14 -i on the files above"); status=1
+fi
 # A short run of every fuzz target on its seeds; a finding fails the run.
 echo "=== fuzz smoke run"
 if KW_WERROR=ON bash scripts/fuzz.sh "${KW_FUZZ_SECONDS:-20}"; then

@@ -188,11 +188,11 @@ TEST(ReplacePosix, SetGroupIdFolderKeepsTheFilesGroup) {
   ASSERT_EQ(chown(path.c_str(), 0, getegid()), 0);
   ASSERT_EQ(chmod(path.c_str(), 0660), 0);
   ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
-  const struct stat st = StatOf(path);
+  const struct stat st = stat_of(path);
   EXPECT_EQ(st.st_gid, getegid());
   EXPECT_EQ(st.st_mode & 07777, 0660u);
   EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
-  EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
 }
 
 TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
