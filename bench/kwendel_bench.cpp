@@ -232,22 +232,13 @@ void Delay_Nanosleep(benchmark::State &state) {
     nanosleep(&ts, nullptr);
   });
 }
-BENCHMARK(Delay_Kwendel)
-    ->Arg(50)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(Delay_Nanosleep)
-    ->Arg(50)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// One iteration each: measure_overshoot repeats the delay and reports the spread.
+void delay_lengths(benchmark::internal::Benchmark *b) {
+  for (int us : {50, 500, 1000, 10000, 100000}) b->Arg(us);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(Delay_Kwendel)->Apply(delay_lengths);
+BENCHMARK(Delay_Nanosleep)->Apply(delay_lengths);
 
 }  // namespace
 

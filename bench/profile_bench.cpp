@@ -320,8 +320,10 @@ std::string lines_text(bool with_equals, int variant) {
   while (text.size() < 2700000) text += line;
   return text + std::string(static_cast<std::size_t>(variant), ';') + "\r\n";
 }
-void Parse_WithEquals(benchmark::State &state) {
-  Alternating file("parse_eq.ini", lines_text(true, 1), lines_text(true, 2));
+// The first read of the 2.7 MB file, rewritten between reads so every read parses.
+void parse_lines(benchmark::State &state, bool with_equals) {
+  Alternating file(with_equals ? "parse_eq.ini" : "parse_noeq.ini", lines_text(with_equals, 1),
+                   lines_text(with_equals, 2));
   char buf[64];
   for (auto _ : state) {
     state.PauseTiming();
@@ -330,16 +332,8 @@ void Parse_WithEquals(benchmark::State &state) {
     kw::ini::get_string("notes", "missing", nullptr, buf, sizeof buf, file.path().c_str());
   }
 }
-void Parse_WithoutEquals(benchmark::State &state) {
-  Alternating file("parse_noeq.ini", lines_text(false, 1), lines_text(false, 2));
-  char buf[64];
-  for (auto _ : state) {
-    state.PauseTiming();
-    file.next();
-    state.ResumeTiming();
-    kw::ini::get_string("notes", "missing", nullptr, buf, sizeof buf, file.path().c_str());
-  }
-}
+void Parse_WithEquals(benchmark::State &state) { parse_lines(state, true); }
+void Parse_WithoutEquals(benchmark::State &state) { parse_lines(state, false); }
 BENCHMARK(Parse_WithEquals)->Unit(benchmark::kMillisecond);
 BENCHMARK(Parse_WithoutEquals)->Unit(benchmark::kMillisecond);
 
