@@ -30,5 +30,13 @@ fi
 if "$nm" "$lib" 2>/dev/null | grep -q '_GLOBAL__sub_I'; then
   echo "static initialiser found:"; "$nm" "$lib" | grep '_GLOBAL__sub_I'; fail=1
 fi
+# A thread library inside the DLL (winpthreads, pulled in by a guarded local
+# static) brings TLS callbacks that run code of ours when a thread starts.
+case "$lib" in
+  *.dll)
+    if "$nm" "$lib" 2>/dev/null | grep -qE ' _?pthread_create$'; then
+      echo "the DLL carries a thread library (pthread_create found)"; fail=1
+    fi ;;
+esac
 echo "exports: $(echo "$got" | wc -l) names"
 exit $fail

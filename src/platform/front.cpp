@@ -21,14 +21,23 @@ struct ExecutablePath {
 };
 
 // The executable does not change while the process runs, so it is asked for
-// once, on first use (the local static is thread-safe and runs nothing at load).
-const ExecutablePath &resolved_executable_path() {
-  static const ExecutablePath resolved = [] {
-    ExecutablePath p{};
-    p.length = backend::executable_path(p.text, sizeof p.text);
-    return p;
-  }();
-  return resolved;
+// once, on first use. A guarded local static would do, but on Windows its guard
+// links the thread library into the DLL, whose TLS callbacks then run at load.
+ExecutablePath g_executable_path;  // zero at load
+enum : int { kUnknown, kFilling, kReady };
+std::atomic<int> g_executable_path_state{kUnknown};
+
+// The kept path, or null while another thread is still filling it in.
+const ExecutablePath *resolved_executable_path() {
+  int state = g_executable_path_state.load(std::memory_order_acquire);
+  if (state == kReady) return &g_executable_path;
+  if (state == kUnknown && g_executable_path_state.compare_exchange_strong(state, kFilling)) {
+    g_executable_path.length =
+        backend::executable_path(g_executable_path.text, sizeof g_executable_path.text);
+    g_executable_path_state.store(kReady, std::memory_order_release);
+    return &g_executable_path;
+  }
+  return nullptr;
 }
 
 // A path cut to fit names another file: one that does not fit is reported as none.
@@ -52,8 +61,11 @@ std::uint32_t executable_path(char *buf, std::uint32_t size) {
   if (size == 0) return 0;
   if (const char *forced = g_executable_path_override.load())
     return copy_path(forced, std::strlen(forced), buf, size);
-  const ExecutablePath &exe = resolved_executable_path();
-  return copy_path(exe.text, exe.length, buf, size);
+  if (const ExecutablePath *exe = resolved_executable_path())
+    return copy_path(exe->text, exe->length, buf, size);
+  ExecutablePath asked;  // the first caller is still filling the kept one in
+  asked.length = backend::executable_path(asked.text, sizeof asked.text);
+  return copy_path(asked.text, asked.length, buf, size);
 }
 
 void show_message(const char *text, const char *caption) {
