@@ -28,11 +28,13 @@ namespace {
 using kw::ini::EditResult;
 using kw::ini::FileStamp;
 
-// A folder of its own beside the test program, removed with all it holds.
+// A folder of its own in /tmp, removed with all it holds. Not beside the test
+// program: the tests that write as another user need a path that user may walk,
+// and a checkout may lie below a folder only its owner can enter.
 class Folder {
  public:
   explicit Folder(const char *tag, mode_t mode = 0755)
-      : path_(kwtest::beside_exe(kwtest::unique_name(tag, ""))) {
+      : path_("/tmp/" + kwtest::unique_name(tag, "")) {
     mkdir(path_.c_str(), 0700);
     chmod(path_.c_str(), mode);
   }
