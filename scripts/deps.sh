@@ -1,7 +1,7 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
 # libgtest-dev is the native GoogleTest; googletest its sources, which the Windows builds compile.
 KW_NATIVE_PACKAGES="g++ cmake make libgtest-dev googletest libbenchmark-dev pkg-config dpkg-dev file
-  libcli11-dev scdoc man-db e2fsprogs"
+  libcli11-dev scdoc man-db e2fsprogs strace"
 # Both MinGW-w64 targets, Wine for both (wine64 runs the x64 DLL), and llvm-dlltool,
 # lld-link and clang for the MSVC-style import library and its test host.
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
