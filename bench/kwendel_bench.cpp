@@ -15,6 +15,7 @@
 #include <boost/algorithm/hex.hpp>
 #include <boost/crc.hpp>
 
+#include "convert/crc16.h"
 #include "kwendel.h"
 
 namespace {
@@ -30,13 +31,9 @@ constexpr std::size_t kMiB = 1 << 20, kBlock = 32767;
 
 // ---- CRC-16/X-25 --------------------------------------------------------------
 
+// The library's own bit-by-bit reference: the CRC as its definition gives it.
 std::uint16_t crc_bit_loop(const std::uint8_t *p, std::size_t n) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
-  }
-  return static_cast<std::uint16_t>(~crc);
+  return static_cast<std::uint16_t>(~kw::crc::update_bitwise(0xFFFF, p, n));
 }
 
 void Crc_Kwendel(benchmark::State &state) {

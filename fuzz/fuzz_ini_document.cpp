@@ -101,17 +101,6 @@ void agree(const std::string &text, std::string_view section, std::string_view k
   check(keys(scanned) == keys(indexed));
 }
 
-// The part of `from` that differs from `to`, after their common head and tail.
-std::string_view changed_part(std::string_view from, std::string_view to) {
-  std::size_t head = 0;
-  while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < from.size() - head && tail < to.size() - head &&
-         from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
-    ++tail;
-  return from.substr(head, from.size() - head - tail);
-}
-
 std::size_t breaks(std::string_view s) {
   std::size_t n = 0;
   for (char c : s) n += c == '\r' || c == '\n';

@@ -67,13 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   kw::plat::profile_get_string(section.c_str(), key.c_str(), nullptr, buf, sizeof buf, file);
   if (value != buf) __builtin_trap();
   // Only one line may differ: the changed part of the old text holds no line break.
-  std::size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-    ++tail;
-  for (std::size_t i = head; i < before.size() - tail; ++i)
-    if (before[i] == '\r' || before[i] == '\n') __builtin_trap();
+  for (const char c : changed_part(before, after))
+    if (c == '\r' || c == '\n') __builtin_trap();
   return 0;
 }

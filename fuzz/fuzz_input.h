@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FuzzInput {
@@ -47,6 +48,17 @@ class FuzzInput {
 // A heap copy of exactly n bytes, so AddressSanitizer sees any read past them.
 inline std::vector<char> exact_copy(const std::string &s) {
   return std::vector<char>(s.c_str(), s.c_str() + s.size() + 1);
+}
+
+// The part of `from` that differs from `to`, after their common head and tail.
+inline std::string_view changed_part(std::string_view from, std::string_view to) {
+  std::size_t head = 0;
+  while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < from.size() - head && tail < to.size() - head &&
+         from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+    ++tail;
+  return from.substr(head, from.size() - head - tail);
 }
 
 #endif
