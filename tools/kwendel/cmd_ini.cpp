@@ -225,19 +225,12 @@ void check_writable(const std::string &section, const std::string &key, const st
         "it");
 }
 
-std::string hex_text(const std::vector<std::uint8_t> &data) {
-  std::string text(2 * data.size(), '\0');
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    text[2 * i] = kDigits[data[i] >> 4];
-    text[2 * i + 1] = kDigits[data[i] & 15];
-  }
-  return text;
-}
-
+// A block is at most 32,767 bytes, which one Hex2Char call takes.
 void print_hex(const std::uint8_t *data, std::size_t n) {
-  std::vector<std::uint8_t> bytes(data, data + n);
-  write_line(hex_text(bytes));
+  std::string text(2 * n + 1, '\0');
+  if (n) Hex2Char(data, &text[0], static_cast<std::int32_t>(n));
+  text.resize(2 * n);
+  write_line(text);
 }
 
 // The stored text of a block: hex digits, two a byte.
