@@ -12,7 +12,6 @@ namespace {
 // not count.
 std::int64_t local_seconds(const SYSTEMTIME &st, bool with_time) {
   cal::Civil c = cal::from_systemtime(st);
-  c.day_of_week = 0;
   if (!with_time) c.hour = c.minute = c.second = 0;
   struct tm t = cal::to_tm(c);
   return kw::plat::make_local_seconds(&t);

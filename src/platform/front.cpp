@@ -34,7 +34,9 @@ const ExecutablePath *resolved_executable_path() {
   if (state == kUnknown && g_executable_path_state.compare_exchange_strong(state, kFilling)) {
     g_executable_path.length =
         backend::executable_path(g_executable_path.text, sizeof g_executable_path.text);
-    g_executable_path_state.store(kReady, std::memory_order_release);
+    // A path the system could not give is asked for again next time.
+    g_executable_path_state.store(g_executable_path.length ? kReady : kUnknown,
+                                  std::memory_order_release);
     return &g_executable_path;
   }
   return nullptr;

@@ -28,8 +28,9 @@ std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t num
 bool BuildLockInfoPath();
 // True when a write of these names and value reads back as given and touches no
 // other entry: none holds CR or LF, and the key neither holds "=" nor begins
-// with "[" or ";" (after the blanks every lookup drops). A null key or value
-// (a delete) has nothing to check.
+// with "[" or ";" (after the blanks every lookup drops). A null value (a key
+// delete) leaves the section and key to check; a null key (a section delete)
+// leaves the section.
 bool writable_text(const char *section, const char *key, const char *value);
 // The executable's folder, the separator and name (backslashes taken as the
 // separator), cut to cap - 1 characters; false when the platform gives no path.

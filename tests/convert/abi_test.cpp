@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "kwendel.h"
+#include "result_buffer.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(Abi, ResultBufferAddressComesBackWhole) {
   char *const buffers[] = {KW_utc_Second2String_ret(nullptr, 0), Hex2Char_ret(bytes, nullptr, 2),
                            Int2Str(nullptr, 1, nullptr, 2), KW_sprintfToCstr(nullptr, bytes, 2),
                            KW_output_cstr(nullptr, bytes, 2)};
-  for (char *p : buffers) EXPECT_EQ(p, buffers[0]);
+  for (char *p : buffers) EXPECT_EQ(p, kw::g_result_buffer);
   EXPECT_STREQ(buffers[0], "{\\\r\n0x12, 0x34, };");
   const auto address = reinterpret_cast<std::uintptr_t>(buffers[0]);
   if (sizeof address > 4 && (address >> 32) == 0)

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,9 @@ bool hand_to_tool(char *const argv[], const char *text) {
     close(in[1]);
     return false;
   }
+  // A tool that never reads must not hold the call past the time bound either.
+  const struct timeval send_bound = {5, 0};
+  setsockopt(in[1], SOL_SOCKET, SO_SNDTIMEO, &send_bound, sizeof send_bound);
   std::size_t len = std::strlen(text), done = 0;
   bool sent = true;
   while (done < len) {

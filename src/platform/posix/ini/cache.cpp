@@ -1,5 +1,7 @@
 #include "cache.h"
 
+#include "descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,10 +150,10 @@ std::shared_ptr<const Document> current_document(const char *file) {
   const ParseCache::Kept kept = cache().find(file);
   if (kept.trusted && kept.stamp == stamp_of(named)) return kept.doc;
 
-  const int fd = open(file, O_RDONLY | O_CLOEXEC);
+  const Descriptor file_fd(open(file, O_RDONLY | O_CLOEXEC));
+  const int fd = file_fd.fd;
   struct stat held;
   if (fd < 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-    if (fd >= 0) close(fd);
     cache().forget(file);
     return empty_document();
   }
@@ -163,7 +165,6 @@ std::shared_ptr<const Document> current_document(const char *file) {
       doc = kept.doc;
       whole = true;
     } else if (lseek(fd, 0, SEEK_SET) != 0) {
-      close(fd);
       cache().forget(file);
       return empty_document();
     }
@@ -175,7 +176,6 @@ std::shared_ptr<const Document> current_document(const char *file) {
   }
   struct stat after;
   const bool unchanged = whole && fstat(fd, &after) == 0 && stamp_of(after) == seen;
-  close(fd);
   doc->build_index();
   if (unchanged) cache().store(file, seen, settled(seen, now), doc);
   else cache().forget(file);

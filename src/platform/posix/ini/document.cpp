@@ -4,11 +4,11 @@
 #include <cstring>
 
 namespace kw::ini {
-namespace {
-
 bool has_utf8_mark(std::string_view t) {
   return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
+
+namespace {
 
 // The first CR or LF at or after p, eight bytes at a time.
 std::size_t find_break(const char *t, std::size_t p, std::size_t n) {

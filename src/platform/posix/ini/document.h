@@ -36,6 +36,8 @@ struct ScannedLine {
 
 // A file that starts with a UTF-16 mark reads as empty and is never rewritten.
 bool is_utf16(std::string_view text);
+// A UTF-8 mark at the start is skipped when reading and kept when writing.
+bool has_utf8_mark(std::string_view text);
 
 // Walks the lines of a text in order; a UTF-8 mark at the start is skipped.
 class LineScanner {

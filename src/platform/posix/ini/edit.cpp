@@ -85,7 +85,7 @@ EditResult edit_profile(std::string &text, const char *section_arg, const char *
     text.insert(last_filled.end + brk, entry);
     return EditResult::kChanged;
   }
-  const std::size_t body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  const std::size_t body = has_utf8_mark(text) ? 3 : 0;
   std::string added;
   if (text.size() > body && !is_break(text.back())) added.append(eol);
   added.append("[").append(section).append("]").append(eol).append(entry);

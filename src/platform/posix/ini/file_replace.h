@@ -19,7 +19,6 @@ struct FileStamp {
   off_t size = 0;
   std::int64_t mtime_ns = 0, ctime_ns = 0;
   bool operator==(const FileStamp &o) const;  // all five fields
-  bool operator!=(const FileStamp &o) const { return !(*this == o); }
 };
 FileStamp stamp_of(const struct stat &st);
 
