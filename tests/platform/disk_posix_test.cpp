@@ -125,6 +125,29 @@ TEST(DiskPosix, PermissionBitsKept) {
   umask(before);
 }
 
+TEST(DiskPosix, NewFileGetsTheUmasksMode) {
+  // A file the write creates is 0666 less the umask, like one made by open():
+  // however its temporary file starts, that is the mode its name ends up with.
+  // The umask is set in a child, as it holds for the whole process.
+  for (const mode_t mask : {022, 027, 0, 077}) {
+    SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
+    kwtest::TempFile file(kwtest::unique_name("newmode"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      umask(mask);
+      _exit(kw::plat::profile_write_string("a", "k", "1", file.path().c_str()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed";
+    struct stat st {};
+    ASSERT_EQ(stat(file.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(kwtest::read_file(file.path()), "[a]\r\nk=1\r\n");
+  }
+}
+
 TEST(DiskPosix, WritesThroughSymbolicLink) {
   kwtest::TempFile target(kwtest::unique_name("target"));
   kwtest::TempFile link(kwtest::unique_name("link"));
