@@ -33,6 +33,9 @@ struct Row {
 constexpr const char *kWineWritesCrlf = "Wine rewrites every line with CRLF endings";
 constexpr const char *kWineCutsWithOneNul =
     "Wine ends a cut list of names or keys with one NUL where Windows writes two";
+constexpr const char *kWineTakesNulLineForEntry =
+    "Wine takes a line of NULs for an entry of an empty name: it rewrites the line empty and adds "
+    "the new key after it";
 constexpr const char *kWineTidies =
     "Wine rewrites the whole file tidied (blank lines dropped, spaces around '=' removed)";
 
@@ -128,6 +131,9 @@ const Row kRows[] = {
     {"new_section_at_end", "[a]\r\nk=1", Call::kWrite, "b", "j", "2", 0, "", 1, "[a]\r\nk=1\r\n[b]\r\nj=2\r\n"s},
     {"delete_key", "[a]\r\nk=1\r\nj=2\r\n", Call::kWrite, "a", "k", nullptr, 0, "", 1, "[a]\r\nj=2\r\n"s},
     {"delete_section", "[a]\r\nk=1\r\n[b]\r\nj=2\r\n", Call::kWrite, "a", nullptr, nullptr, 0, "", 1, "[b]\r\nj=2\r\n"s},
+    {"new_key_after_nul_line", "[a]\r\nk=1\r\n\0\0\r\n[b]\r\nj=2\r\n"s, Call::kWrite, "a", "n", "2", 0, "", 1, "[a]\r\nk=1\r\nn=2\r\n\0\0\r\n[b]\r\nj=2\r\n"s, kWineTakesNulLineForEntry},
+    {"new_key_after_nul_and_blanks_line", "[a]\r\nk=1\r\n \0\t\0 \r\n[b]\r\n"s, Call::kWrite, "a", "n", "2", 0, "", 1, "[a]\r\nk=1\r\nn=2\r\n \0\t\0 \r\n[b]\r\n"s, kWineTakesNulLineForEntry},
+    {"new_key_before_nul_line_at_end", "[a]\r\nk=1\r\n\0"s, Call::kWrite, "a", "n", "2", 0, "", 1, "[a]\r\nk=1\r\nn=2\r\n\0"s, kWineTakesNulLineForEntry},
     {"utf8_mark_kept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", Call::kWrite, "a", "k", "2", 0, "", 1, "\xEF\xBB\xBF[a]\r\nk=2\r\n"s},
 };
 // clang-format on
@@ -170,6 +176,11 @@ TEST_P(ProfileFormat, Row) {
   if (row.call == Call::kWrite) {
     const std::string expected = row.after ? *row.after : row.before.value_or("");
     EXPECT_EQ(kwtest::read_file(file.path()), expected);
+    if (row.key && row.expect_result == 1) {  // read back: the value written, or none
+      char back[64];
+      kw::plat::profile_get_string(row.section, row.key, "(none)", back, sizeof back, path);
+      EXPECT_STREQ(back, row.value ? row.value : "(none)") << "read back";
+    }
   } else {
     EXPECT_EQ(kwtest::read_file(file.path()), row.before.value_or("")) << "a read changed the file";
   }
