@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 // The lock file's bytes: the ticket counter is its text (8 bytes); its size past
@@ -102,6 +103,20 @@ mode_t lock_mode(mode_t profile) {
 
 }  // namespace
 
+// The process's umask, read without changing it (umask() would, for every
+// thread at once); 022 where the kernel does not show it.
+mode_t process_umask() {
+  char status[4096];
+  const Descriptor fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return 022;
+  const ssize_t got = read(fd.fd, status, sizeof status - 1);
+  if (got <= 0) return 022;
+  status[got] = '\0';
+  const char *line = std::strstr(status, "\nUmask:");
+  if (!line) return 022;
+  return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
+}
+
 std::string companion_name(const std::string &name, const char *tag, std::size_t reserve) {
   const std::size_t room = NAME_MAX - 1 - std::strlen(tag) - reserve;
   return "." + name.substr(0, room) + tag;
@@ -118,12 +133,13 @@ bool trusted_in(const struct stat &entry, const struct stat &folder) {
 bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
   const int dir = dir_;
   const char *lock_name = lock_name_.c_str();
-  const mode_t wanted = lock_mode(file ? file->st_mode : 0666);
+  const mode_t wanted = lock_mode(file ? file->st_mode : 0666 & ~process_umask());
   for (;;) {
     lock_.reset(openat(dir, lock_name,
                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, wanted));
     const bool made = lock_.fd >= 0;
-    if (!made && errno == EEXIST)
+    if (!made && errno != EEXIST) return false;
+    if (!made)
       lock_.reset(openat(dir, lock_name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (lock_.fd < 0) {
       // A lock file made a moment ago may still wait for its owner and mode.

@@ -28,6 +28,10 @@ constexpr int kWriterWaitSeconds = 5;
 // `reserve` more characters after it.
 std::string companion_name(const std::string &name, const char *tag, std::size_t reserve);
 
+// The process's umask, read without changing it (umask() would, for every
+// thread at once); 022 where the kernel does not show it.
+mode_t process_umask();
+
 // True when the folder is sticky and writable by all, as /tmp is: there, as the
 // kernel's own rule for such folders has it, a name is trusted only when its
 // owner is the writer or the folder's owner.

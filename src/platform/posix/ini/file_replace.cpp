@@ -109,20 +109,6 @@ std::string random_tail() {
   return out;
 }
 
-// The process's umask, read without changing it (umask() would, for every
-// thread at once); 022 where the kernel does not show it.
-mode_t process_umask() {
-  char status[4096];
-  const Descriptor fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return 022;
-  const ssize_t got = read(fd.fd, status, sizeof status - 1);
-  if (got <= 0) return 022;
-  status[got] = '\0';
-  const char *line = std::strstr(status, "\nUmask:");
-  if (!line) return 022;
-  return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
-}
-
 // The temporary file of a write, beside the target and readable by its writer
 // alone until it gets its final mode just before the rename: a kill leaves no
 // copy of the text for others to read. Under the writers' lock the name is
@@ -363,8 +349,9 @@ bool store_existing(int dir, const std::string &name, int fd, const struct stat 
 bool write_resolved(int dir, const struct stat &folder, const std::string &name,
                     const struct stat *entry, bool may_create, std::string &text,
                     const std::function<EditResult(std::string &)> &edit, FileStamp *stored) {
-  if (entry && !trusted_in(*entry, folder)) {
-    errno = EPERM;  // another user's file in a shared sticky folder
+  // Another user's file in a shared sticky folder; a terminal, a FIFO, a device.
+  if (entry && (!trusted_in(*entry, folder) || !S_ISREG(entry->st_mode))) {
+    errno = EPERM;
     return false;
   }
   if (!entry && !may_create) return true;  // nothing to delete is no failure
