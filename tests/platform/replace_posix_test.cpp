@@ -334,3 +334,33 @@ TEST(ReplacePosix, EditOutcomes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sparse file keeps its holes through a write, renamed or in place.
+TEST(ReplacePosix, HolesStayHoles) {
+  Folder dir("sparse");
+  constexpr off_t kHole = 64 << 20;
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "renamed");
+    const std::string path = dir / (in_place ? "b.ini" : "a.ini");
+    kwtest::write_file(path, "[s]\r\nk=1\r\n");
+    const std::string tail = "\r\n[t]\r\nx=1\r\n";
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), kHole), static_cast<ssize_t>(tail.size()));
+    close(fd);
+    if (in_place) {
+      ASSERT_EQ(link(path.c_str(), (dir / "second.ini").c_str()), 0);
+    }
+    ASSERT_TRUE(kw::plat::profile_write_string("s", "k", "2", path.c_str()));
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_size, kHole + static_cast<off_t>(tail.size()));
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the holes were filled";
+    char value[8] = {};
+    kw::plat::profile_get_string("t", "x", "", value, sizeof value, path.c_str());
+    EXPECT_STREQ(value, "1");
+  }
+}
+
+}  // namespace
