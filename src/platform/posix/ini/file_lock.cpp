@@ -42,16 +42,19 @@ std::int64_t monotonic_ns() {
 
 struct Deadline {
   std::int64_t at = monotonic_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
-  long pause_ns = 20000;
-  // Sleeps a little longer each time, up to 0.2 ms; false once the time is up.
-  bool pause() {
+  long pause_ns = kShortest;
+  // Sleeps a little longer each time, up to 0.5 ms, or the shortest time when
+  // `soon`; false once the time is up.
+  bool pause(bool soon = false) {
     if (monotonic_ns() >= at) return false;
+    if (soon) pause_ns = kShortest;
     struct timespec nap = {0, pause_ns};
     while (nanosleep(&nap, &nap) != 0 && errno == EINTR) {
     }
-    if (pause_ns < 200000) pause_ns *= 2;
+    if (pause_ns < 500000) pause_ns *= 2;
     return true;
   }
+  static constexpr long kShortest = 20000;
 };
 
 namespace {
@@ -87,12 +90,14 @@ bool lock_by_deadline(int fd, off_t byte, Deadline &deadline) {
   }
 }
 
-// True while a writer with a ticket below `ticket` still holds its slot.
-bool anyone_before(int fd, std::uint64_t ticket) {
-  if (ticket == 0) return false;  // a length of 0 would mean "to the end"
+// How many tickets before `ticket` a writer still holds its slot: 0 when none
+// does (our turn), 1 when the one just before ours is at work, and so on.
+std::uint64_t queued_before(int fd, std::uint64_t ticket) {
+  if (ticket == 0) return 0;  // a length of 0 would mean "to the end"
   struct flock l = range(F_RDLCK, kSlotBase, static_cast<off_t>(ticket));
-  if (fcntl(fd, F_OFD_GETLK, &l) != 0) return false;  // the owner byte still excludes
-  return l.l_type != F_UNLCK;
+  if (fcntl(fd, F_OFD_GETLK, &l) != 0) return 0;  // the owner byte still excludes
+  if (l.l_type == F_UNLCK) return 0;
+  return ticket - static_cast<std::uint64_t>(l.l_start - kSlotBase);
 }
 
 // Read and write for the owner, and for group and others where they may write the profile.
@@ -226,8 +231,10 @@ bool WriterLock::queue(Deadline &deadline) {
     errno = slot < 0 ? errno : ETIMEDOUT;
     return false;
   }
-  while (anyone_before(fd, ticket))
-    if (!deadline.pause()) {
+  // The next in line looks often, since the turn may come any moment; the
+  // others back off.
+  for (std::uint64_t ahead; (ahead = queued_before(fd, ticket)) != 0;)
+    if (!deadline.pause(ahead == 1)) {
       lock_.reset();
       errno = ETIMEDOUT;
       return false;
