@@ -40,9 +40,8 @@ void Crwini::GetString(const char *section, const char *key, char *buf, std::uin
 }
 
 bool Crwini::WriteString(const char *section, const char *key, const char *value) {
-  if (!writable_text(section, key, value)) return false;
-  if (has_path()) plat::profile_write_string(section, key, value, m_path);
-  return true;
+  return writable_text(section, key, value) && has_path() &&
+         plat::profile_write_string(section, key, value, m_path);
 }
 
 std::int32_t Crwini::GetInt(const char *section, const char *key) {

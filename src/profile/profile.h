@@ -45,8 +45,8 @@ class Crwini {
 
   void SetPath(const char *path);
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size);
-  // Every write goes through here. False when writable_text refuses the text:
-  // nothing is written. The platform's own outcome is not reported.
+  // Every write goes through here. False when writable_text refuses the text
+  // (nothing is written), when no path is set, or when the platform's write failed.
   bool WriteString(const char *section, const char *key, const char *value);
   std::int32_t GetInt(const char *section, const char *key);
   std::int32_t GetLong(const char *section, const char *key);

@@ -87,7 +87,30 @@ extern "C" {
  * an empty file. Where a rename cannot keep the file what it was (an owner the
  * writer cannot give back, a sticky folder, a file with several hard links), the
  * file is rewritten in place under the lock, as Windows does; a crash during
- * that write can leave it part old, part new.
+ * that write can leave it part old, part new. So can a mount point (a
+ * bind-mounted single file), and a file whose ACL or extended attributes the
+ * new file could not be given: the rename would lose them.
+ * Writers and readers on Linux:
+ *  - Writers of one file, in any process or thread, take turns in the order
+ *    they came, through the lock file ".NAME.kwlock" beside it, which only those
+ *    who may write the file can open: a reader cannot hold up a writer. A writer
+ *    waits at most 5 seconds for the writers before it, then fails and stores
+ *    nothing. The last writer out removes the lock file; it stays beside a file
+ *    that was ever written in place, as readers look at it.
+ *  - A reader never sees an in-place write half done: it reads again, for at
+ *    most the same 5 seconds, then takes the file as it stands.
+ *  - In a sticky folder that every user may write (/tmp), a write refuses a
+ *    symbolic link, and an existing file, that belongs to neither the writer
+ *    nor the folder's owner, as the kernel's rule for such folders has it,
+ *    whatever the system's setting. Only a regular file is ever written or read:
+ *    a link to a terminal, a FIFO or a device is refused without being opened
+ *    for writing.
+ *  - A read costs one stat while the file's stamp (size, modification and
+ *    change times) is one it was seen with. Two changes the stamp cannot show
+ *    are not seen until the file changes again: a change through a shared
+ *    mapping (mmap), which leaves the times as they were, and, on a file system
+ *    with whole-second times, a rewrite of the same size after the clock was
+ *    stepped back to give it exactly the stamps the cache already trusts.
  * Stack (deepest path, measured on Linux x86-64): KW_GetAllKeys_Ex about 251 KiB
  * (its 250,000-byte line buffer), the byte-block functions about 75 KiB (a 64 KiB
  * value buffer), the section lists about 18 KiB, every other export under 16 KiB.
@@ -110,7 +133,8 @@ KW_EXPORT void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, c
  * every lookup drops, do not count). The section is the name after "file|";
  * the LockInfo.dll form, which tests no names, is held to this too. A refused
  * write touches no file: KW_ini_WriteHex_Ex returns 0, the others return
- * nothing. Windows' own profile calls would store such text raw, so the library
+ * nothing. KW_ini_WriteHex_Ex also returns 0 when the system's write failed
+ * (a missing folder, a read-only file, a lock that did not come in time). Windows' own profile calls would store such text raw, so the library
  * checks it before the platform call, the same way on both systems. */
 
 /* Stores value under key. An empty value is refused (use KW_Ini_DeleteKey_Ex). */

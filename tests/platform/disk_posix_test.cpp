@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform.h"
 #include "test_support.h"
@@ -47,8 +49,31 @@ class WriterProcess {
   pid_t pid_;
 };
 
+// Writers of one file at once, each writing keys of its own: every key lands,
+// as each writer gets its turn however many others write.
+void write_distinct_keys(const std::string &path, int writer, int keys, std::atomic<int> *failed) {
+  for (int k = 0; k < keys; ++k) {
+    const std::string key = "p" + std::to_string(writer) + "k" + std::to_string(k);
+    const std::string value = std::to_string(writer * 1000 + k);
+    if (!kw::plat::profile_write_string(writer % 2 ? "odd" : "even", key.c_str(), value.c_str(),
+                                        path.c_str()))
+      ++*failed;
+  }
+}
+
+void expect_every_key(const std::string &path, int writers, int keys) {
+  for (int p = 0; p < writers; ++p)
+    for (int k = 0; k < keys; ++k) {
+      const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+      ASSERT_EQ(read_string(path, p % 2 ? "odd" : "even", key.c_str()),
+                std::to_string(p * 1000 + k))
+          << key;
+    }
+  EXPECT_EQ(read_string(path, "shared", "seed"), "1");
+}
+
 TEST(DiskPosix, ManyProcessesWritingDistinctKeysLoseNothing) {
-  constexpr int kProcesses = 8, kKeys = 200;
+  constexpr int kProcesses = 16, kKeys = 500;
   kwtest::TempFile file(kwtest::unique_name("multiproc"));
   kwtest::write_file(file.path(), "[shared]\r\nseed=1\r\n");
   pid_t children[kProcesses];
@@ -56,29 +81,30 @@ TEST(DiskPosix, ManyProcessesWritingDistinctKeysLoseNothing) {
     children[p] = fork();
     ASSERT_GE(children[p], 0);
     if (children[p] == 0) {
-      for (int k = 0; k < kKeys; ++k) {
-        const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
-        const std::string value = std::to_string(p * 1000 + k);
-        if (!kw::plat::profile_write_string(p % 2 ? "odd" : "even", key.c_str(), value.c_str(),
-                                            file.path().c_str()))
-          _exit(1);
-      }
-      _exit(0);
+      std::atomic<int> failed{0};
+      write_distinct_keys(file.path(), p, kKeys, &failed);
+      _exit(failed == 0 ? 0 : 1);
     }
   }
   for (pid_t child : children) {
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
   }
-  for (int p = 0; p < kProcesses; ++p)
-    for (int k = 0; k < kKeys; ++k) {
-      const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
-      ASSERT_EQ(read_string(file.path(), p % 2 ? "odd" : "even", key.c_str()),
-                std::to_string(p * 1000 + k))
-          << key;
-    }
-  EXPECT_EQ(read_string(file.path(), "shared", "seed"), "1");
+  expect_every_key(file.path(), kProcesses, kKeys);
+}
+
+TEST(DiskPosix, ManyThreadsWritingDistinctKeysLoseNothing) {
+  constexpr int kThreads = 16, kKeys = 200;
+  kwtest::TempFile file(kwtest::unique_name("multithread"));
+  kwtest::write_file(file.path(), "[shared]\r\nseed=1\r\n");
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back(write_distinct_keys, file.path(), t, kKeys, &failed);
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(failed, 0);
+  expect_every_key(file.path(), kThreads, kKeys);
 }
 
 TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {

@@ -53,7 +53,7 @@ std::vector<std::string> temporary_files(const std::string &dir) {
   std::vector<std::string> found;
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d))
-      if (std::strstr(e->d_name, ".kwtmp.")) found.push_back(e->d_name);
+      if (std::strstr(e->d_name, ".kwtmp")) found.push_back(e->d_name);
     closedir(d);
   }
   return found;
@@ -138,28 +138,33 @@ TEST(ReplacePosix, RacingCreatorsLoseNothing) {
   EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
 }
 
-TEST(ReplacePosix, DeadWritersTemporaryFilesGoLiveOnesStay) {
+// Under the writers' lock every temporary file of the target is a dead
+// writer's, whoever holds a lock on it: the next write removes it, and a
+// creator's second name of the file (link() without RENAME_NOREPLACE) with it.
+// Names of other shapes are not looked for, so cost a write nothing.
+TEST(ReplacePosix, DeadWritersTemporaryFileGoesOtherNamesStay) {
   Folder dir("leftovers");
   const std::string path = dir / "x.ini";
-  kwtest::write_file(path, "[a]\r\nk=1\r\n");
-  kwtest::write_file(dir / ".x.ini.kwtmp.Live01", "half");
-  kwtest::write_file(dir / ".x.ini.kwtmp.Dead01", "half");
-  kwtest::write_file(dir / ".y.ini.kwtmp.Dead02", "half");  // another file's
-  // A creator killed between link() and removing its temporary name (where the
-  // file system has no RENAME_NOREPLACE) leaves the new file with two names.
-  ASSERT_EQ(link(path.c_str(), (dir / ".x.ini.kwtmp.Link01").c_str()), 0);
-  const int live = open((dir / ".x.ini.kwtmp.Live01").c_str(), O_RDONLY);
-  ASSERT_GE(live, 0);
-  ASSERT_EQ(flock(live, LOCK_EX), 0);  // as a writer at work holds it
+  for (const bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "second name of the file" : "half-written file");
+    kwtest::write_file(path, "[a]\r\nk=1\r\n");
+    const std::string leftover = dir / ".x.ini.kwtmp";
+    if (second_name) ASSERT_EQ(link(path.c_str(), leftover.c_str()), 0);
+    else kwtest::write_file(leftover, "half");
+    kwtest::write_file(dir / ".x.ini.kwtmp.Other1", "half");
+    // Someone who may read it holds a shared lock, as a live writer once did.
+    const int held = open(leftover.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
 
-  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
-  EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
-  EXPECT_TRUE(kwtest::file_exists(dir / ".x.ini.kwtmp.Live01"));
-  EXPECT_TRUE(kwtest::file_exists(dir / ".y.ini.kwtmp.Dead02"));
-  EXPECT_FALSE(kwtest::file_exists(dir / ".x.ini.kwtmp.Dead01"));
-  EXPECT_FALSE(kwtest::file_exists(dir / ".x.ini.kwtmp.Link01"));
-  EXPECT_EQ(stat_of(path).st_nlink, 1u);
-  close(live);
+    ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "2", path.c_str()));
+    EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=2\r\n");
+    EXPECT_FALSE(kwtest::file_exists(leftover));
+    EXPECT_TRUE(kwtest::file_exists(dir / ".x.ini.kwtmp.Other1"));
+    EXPECT_EQ(stat_of(path).st_nlink, 1u);
+    close(held);
+    unlink((dir / ".x.ini.kwtmp.Other1").c_str());
+  }
 }
 
 TEST(ReplacePosix, RootKeepsTheOwnerAndGroup) {
@@ -200,10 +205,12 @@ TEST(ReplacePosix, SetGroupIdFolderKeepsTheFilesGroup) {
 TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to set up files of two other users";
   // In a sticky folder the writer may not rename over the file; elsewhere the
-  // rename would make the file the writer's.
+  // rename would make the file the writer's. (A shared sticky folder trusts the
+  // file only as its owner's folder.)
   for (const mode_t folder_mode : {01777, 0777}) {
     SCOPED_TRACE(folder_mode == 01777 ? "sticky folder" : "plain folder");
     Folder dir("others", folder_mode);
+    ASSERT_EQ(chown(dir.path().c_str(), kOther, kOther), 0);
     const std::string path = dir / "x.ini";
     kwtest::write_file(path, "[a]\r\nk=1\r\n");
     ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
@@ -324,6 +331,36 @@ TEST(ReplacePosix, EditOutcomes) {
   EXPECT_FALSE(replace("", true, EditResult::kChanged));
   EXPECT_FALSE(replace(dir / "no/such.ini", true, EditResult::kChanged));
   EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A sparse file keeps its holes through a write, renamed or in place.
+TEST(ReplacePosix, HolesStayHoles) {
+  Folder dir("sparse");
+  constexpr off_t kHole = 64 << 20;
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "renamed");
+    const std::string path = dir / (in_place ? "b.ini" : "a.ini");
+    kwtest::write_file(path, "[s]\r\nk=1\r\n");
+    const std::string tail = "\r\n[t]\r\nx=1\r\n";
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), kHole), static_cast<ssize_t>(tail.size()));
+    close(fd);
+    if (in_place) {
+      ASSERT_EQ(link(path.c_str(), (dir / "second.ini").c_str()), 0);
+    }
+    ASSERT_TRUE(kw::plat::profile_write_string("s", "k", "2", path.c_str()));
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_size, kHole + static_cast<off_t>(tail.size()));
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the holes were filled";
+    char value[8] = {};
+    kw::plat::profile_get_string("t", "x", "", value, sizeof value, path.c_str());
+    EXPECT_STREQ(value, "1");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -180,6 +181,19 @@ TEST_F(ProfileFile, PlainHexRefusals) {
   EXPECT_TRUE(kwtest::untouched_from(out.data(), 0, 4));
   EXPECT_EQ(KW_ini_ReadHex_Ex(arg().c_str(), "b", out.data(), 4), 0);  // refused, but zeroed first
   EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), std::vector<std::uint8_t>(4, 0));
+}
+
+// A write that stores nothing says so: a folder that does not exist, and a
+// folder where the file should be.
+TEST_F(ProfileFile, HexWriterReportsAFailedWrite) {
+  const std::uint8_t bytes[] = {1, 2, 3};
+  const std::string missing = "no_such_folder_" + file.name() + "/x.ini|Main";
+  EXPECT_EQ(KW_ini_WriteHex_Ex(missing.c_str(), "blk", bytes, 3), 0);
+  std::error_code error;
+  ASSERT_TRUE(std::filesystem::create_directory(file.path(), error));
+  EXPECT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", bytes, 3), 0);
+  std::filesystem::remove(file.path(), error);
+  EXPECT_EQ(KW_ini_WriteHex_Ex(arg().c_str(), "blk", bytes, 3), 1);
 }
 
 TEST_F(ProfileFile, ScrambledBlocksRoundTrip) {

@@ -1,12 +1,14 @@
 #include "cache.h"
 
 #include "descriptor.h"
+#include "file_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -136,6 +138,46 @@ std::shared_ptr<const Document> empty_document() {
   return std::make_shared<const Document>(std::string());
 }
 
+// The text of `file` as read now, with `seen` its stamp; `whole` false when it
+// could not be read whole or changed while it was read.
+std::shared_ptr<const Document> read_document(const char *file, const ParseCache::Kept &kept,
+                                              FileStamp &seen, bool &whole) {
+  whole = false;
+  const Descriptor file_fd(open(file, O_RDONLY | O_CLOEXEC));
+  const int fd = file_fd.fd;
+  struct stat held;
+  if (fd < 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return nullptr;
+  seen = stamp_of(held);
+  std::shared_ptr<const Document> doc;
+  if (kept.doc && kept.doc->text().size() == static_cast<std::size_t>(held.st_size)) {
+    if (same_bytes(fd, kept.doc->text())) {
+      doc = kept.doc;
+      whole = true;
+    } else if (lseek(fd, 0, SEEK_SET) != 0) {
+      return nullptr;
+    }
+  }
+  if (!doc) {
+    std::string text;
+    whole = read_text(fd, static_cast<std::size_t>(held.st_size), text);
+    doc = std::make_shared<const Document>(whole ? std::move(text) : std::string());
+  }
+  struct stat after;
+  whole = whole && fstat(fd, &after) == 0 && stamp_of(after) == seen;
+  return doc;
+}
+
+// Where the writers' lock of `file` lives: beside the file a link leads to.
+std::string lock_side(const char *file) {
+  struct stat st;
+  if (lstat(file, &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+  char *real = realpath(file, nullptr);
+  if (!real) return file;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<const Document> current_document(const char *file) {
@@ -150,36 +192,31 @@ std::shared_ptr<const Document> current_document(const char *file) {
   const ParseCache::Kept kept = cache().find(file);
   if (kept.trusted && kept.stamp == stamp_of(named)) return kept.doc;
 
-  const Descriptor file_fd(open(file, O_RDONLY | O_CLOEXEC));
-  const int fd = file_fd.fd;
-  struct stat held;
-  if (fd < 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-    cache().forget(file);
-    return empty_document();
-  }
-  const FileStamp seen = stamp_of(held);
-  std::shared_ptr<const Document> doc;
-  bool whole = false;
-  if (kept.doc && kept.doc->text().size() == static_cast<std::size_t>(held.st_size)) {
-    if (same_bytes(fd, kept.doc->text())) {
-      doc = kept.doc;
-      whole = true;
-    } else if (lseek(fd, 0, SEEK_SET) != 0) {
+  // An in-place write under way, or one that ran while we read, shows in the
+  // in-place count: such a read is made again, for at most the writers' wait.
+  const std::string side = lock_side(file);
+  const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
+  for (long pause_ns = 20000;; pause_ns = pause_ns < 1000000 ? pause_ns * 2 : pause_ns) {
+    const std::int64_t before = in_place_count(side);
+    const bool late = now_ns() >= give_up;
+    if (before > 0 && (before & 1) && !late) {
+      struct timespec nap = {0, pause_ns};
+      nanosleep(&nap, nullptr);
+      continue;
+    }
+    FileStamp seen;
+    bool whole = false;
+    std::shared_ptr<const Document> doc = read_document(file, kept, seen, whole);
+    if (!doc) {
       cache().forget(file);
       return empty_document();
     }
+    if (in_place_count(side) != before && !late) continue;
+    doc->build_index();
+    if (whole) cache().store(file, seen, settled(seen, now), doc);
+    else cache().forget(file);
+    return doc;
   }
-  if (!doc) {
-    std::string text;
-    whole = read_text(fd, static_cast<std::size_t>(held.st_size), text);
-    doc = std::make_shared<const Document>(whole ? std::move(text) : std::string());
-  }
-  struct stat after;
-  const bool unchanged = whole && fstat(fd, &after) == 0 && stamp_of(after) == seen;
-  doc->build_index();
-  if (unchanged) cache().store(file, seen, settled(seen, now), doc);
-  else cache().forget(file);
-  return doc;
 }
 
 void keep_written(const char *file, const FileStamp &stamp, std::string text) {

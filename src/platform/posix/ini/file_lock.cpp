@@ -1,0 +1,288 @@
+#include "file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+// The lock file's bytes: the ticket counter is its text (8 bytes); its size past
+// those 8 is the in-place count, which readers get from a stat by name without
+// opening the file. Locks are open-file-description locks, so two threads of one
+// process are two writers, and a writer that dies releases everything it held.
+//
+//   byte 0            guards the counter while a writer draws its ticket
+//   byte 1            held by the one writer at work: mutual exclusion rests on
+//                     this byte alone, so a counter someone spoiled costs order,
+//                     never safety
+//   kSlotBase + t     held by the writer with ticket t from drawing it to the end;
+//                     its turn comes when no slot below its own is held
+//
+// The waits poll with short sleeps, since no lock call can wait with a time
+// limit; only the next writer in line is ever ready, so polling loses no order.
+
+namespace kw::ini {
+namespace {
+
+constexpr off_t kGuardByte = 0, kOwnerByte = 1, kSlotBase = 4096;
+constexpr std::uint64_t kMaxTicket = std::uint64_t{1} << 60;
+constexpr off_t kCounterBytes = 8;
+
+std::int64_t monotonic_ns() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+struct Deadline {
+  std::int64_t at = monotonic_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
+  long pause_ns = kShortest;
+  // Sleeps a little longer each time, up to 0.5 ms, or the shortest time when
+  // `soon`; false once the time is up.
+  bool pause(bool soon = false) {
+    if (monotonic_ns() >= at) return false;
+    if (soon) pause_ns = kShortest;
+    struct timespec nap = {0, pause_ns};
+    while (nanosleep(&nap, &nap) != 0 && errno == EINTR) {
+    }
+    if (pause_ns < 500000) pause_ns *= 2;
+    return true;
+  }
+  static constexpr long kShortest = 20000;
+};
+
+namespace {
+
+struct flock range(short type, off_t start, off_t length) {
+  struct flock l;
+  std::memset(&l, 0, sizeof l);
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = start;
+  l.l_len = length;
+  return l;
+}
+
+// 1 taken, 0 held by someone else, -1 an error.
+int try_lock(int fd, short type, off_t start, off_t length) {
+  struct flock l = range(type, start, length);
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLK, &l) == 0) return 1;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EACCES ? 0 : -1;
+  }
+}
+
+bool lock_by_deadline(int fd, off_t byte, Deadline &deadline) {
+  for (;;) {
+    const int got = try_lock(fd, F_WRLCK, byte, 1);
+    if (got != 0) return got > 0;
+    if (!deadline.pause()) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+  }
+}
+
+// How many tickets before `ticket` a writer still holds its slot: 0 when none
+// does (our turn), 1 when the one just before ours is at work, and so on.
+std::uint64_t queued_before(int fd, std::uint64_t ticket) {
+  if (ticket == 0) return 0;  // a length of 0 would mean "to the end"
+  struct flock l = range(F_RDLCK, kSlotBase, static_cast<off_t>(ticket));
+  if (fcntl(fd, F_OFD_GETLK, &l) != 0) return 0;  // the owner byte still excludes
+  if (l.l_type == F_UNLCK) return 0;
+  return ticket - static_cast<std::uint64_t>(l.l_start - kSlotBase);
+}
+
+// Read and write for the owner, and for group and others where they may write the profile.
+mode_t lock_mode(mode_t profile) {
+  return static_cast<mode_t>(0600 | ((profile & S_IWGRP) ? 060 : 0) |
+                             ((profile & S_IWOTH) ? 06 : 0));
+}
+
+}  // namespace
+
+// The process's umask, read without changing it (umask() would, for every
+// thread at once); 022 where the kernel does not show it.
+mode_t process_umask() {
+  char status[4096];
+  const Descriptor fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return 022;
+  const ssize_t got = read(fd.fd, status, sizeof status - 1);
+  if (got <= 0) return 022;
+  status[got] = '\0';
+  const char *line = std::strstr(status, "\nUmask:");
+  if (!line) return 022;
+  return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
+}
+
+std::string companion_name(const std::string &name, const char *tag, std::size_t reserve) {
+  const std::size_t room = NAME_MAX - 1 - std::strlen(tag) - reserve;
+  return "." + name.substr(0, room) + tag;
+}
+
+bool shared_sticky(const struct stat &folder) {
+  return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+}
+
+bool trusted_in(const struct stat &entry, const struct stat &folder) {
+  return !shared_sticky(folder) || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
+}
+
+bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
+  const int dir = dir_;
+  const char *lock_name = lock_name_.c_str();
+  const mode_t wanted = lock_mode(file ? file->st_mode : 0666 & ~process_umask());
+  for (;;) {
+    lock_.reset(openat(dir, lock_name,
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, wanted));
+    const bool made = lock_.fd >= 0;
+    if (!made && errno != EEXIST) return false;
+    if (!made)
+      lock_.reset(openat(dir, lock_name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (lock_.fd < 0) {
+      // A lock file made a moment ago may still wait for its owner and mode.
+      if (errno == EACCES && deadline.pause()) continue;
+      return false;
+    }
+    struct stat &st = lock_stat_;
+    // A link, a device or a second name could make our writes land elsewhere.
+    if (fstat(lock_.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      lock_.reset();
+      errno = EPERM;
+      return false;
+    }
+    const uid_t me = geteuid();
+    if (file && (st.st_uid == me || me == 0)) {
+      // The lock follows the profile's owner and who may write it.
+      if (me == 0 && (st.st_uid != file->st_uid || st.st_gid != file->st_gid))
+        (void)fchown(lock_.fd, file->st_uid, file->st_gid);
+      else if (st.st_gid != file->st_gid)
+        (void)fchown(lock_.fd, static_cast<uid_t>(-1), file->st_gid);  // may not be ours to give
+      if ((st.st_mode & 0777) != wanted) (void)fchmod(lock_.fd, wanted);
+    } else if (made && (st.st_mode & 0777) != wanted) {
+      (void)fchmod(lock_.fd, wanted);  // the umask took more than the mode leaves out
+    }
+    return true;
+  }
+}
+
+bool WriterLock::take(int dir, const std::string &name, const struct stat *file) {
+  dir_ = dir;
+  lock_name_ = companion_name(name, ".kwlock", 0);
+  // The last writer out may have removed the lock file while we queued on it:
+  // the turn counts only while the name still holds the file we locked.
+  Deadline deadline;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (!open_lock(file, deadline) || !queue(deadline)) return false;
+    struct stat named;
+    if (fstatat(dir_, lock_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == lock_stat_.st_dev && named.st_ino == lock_stat_.st_ino)
+      return true;
+    lock_.reset();
+  }
+  errno = EAGAIN;
+  return false;
+}
+
+bool WriterLock::queue(Deadline &deadline) {
+  const int fd = lock_.fd;
+  // Feature probe: a file system without these locks gets whole-file locks,
+  // which still exclude and time out, but keep no order.
+  const int probe = try_lock(fd, F_WRLCK, kGuardByte, 1);
+  if (probe < 0 && (errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS)) {
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (!deadline.pause()) {
+        errno = ETIMEDOUT;
+        break;
+      }
+    }
+    lock_.reset();
+    return false;
+  }
+  if (probe < 0 || (probe == 0 && !lock_by_deadline(fd, kGuardByte, deadline))) {
+    lock_.reset();
+    return false;
+  }
+  std::uint64_t ticket = 0;
+  if (pread(fd, &ticket, sizeof ticket, 0) != static_cast<ssize_t>(sizeof ticket) ||
+      ticket >= kMaxTicket)
+    ticket = 0;
+  // A slot already held means a spoiled counter: draw the next.
+  int slot = 0;
+  for (int tries = 0;
+       tries < 64 && (slot = try_lock(fd, F_WRLCK, kSlotBase + static_cast<off_t>(ticket), 1)) == 0;
+       ++tries)
+    ++ticket;
+  const std::uint64_t next = ticket + 1;
+  if (slot > 0) (void)pwrite(fd, &next, sizeof next, 0);  // a lost update costs order only
+  struct flock guard = range(F_UNLCK, kGuardByte, 1);
+  fcntl(fd, F_OFD_SETLK, &guard);
+  if (slot <= 0) {
+    lock_.reset();
+    errno = slot < 0 ? errno : ETIMEDOUT;
+    return false;
+  }
+  // The next in line looks often, since the turn may come any moment; the
+  // others back off.
+  for (std::uint64_t ahead; (ahead = queued_before(fd, ticket)) != 0;)
+    if (!deadline.pause(ahead == 1)) {
+      lock_.reset();
+      errno = ETIMEDOUT;
+      return false;
+    }
+  if (!lock_by_deadline(fd, kOwnerByte, deadline)) {
+    lock_.reset();
+    return false;
+  }
+  return true;
+}
+
+void WriterLock::release() {
+  if (lock_.fd < 0) return;
+  struct stat st;
+  struct flock others = range(F_RDLCK, 0, 0);  // any byte another writer holds
+  if (fstat(lock_.fd, &st) == 0 && st.st_size <= kCounterBytes &&
+      fcntl(lock_.fd, F_OFD_GETLK, &others) == 0 && others.l_type == F_UNLCK) {
+    struct stat named;
+    if (fstatat(dir_, lock_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+      unlinkat(dir_, lock_name_.c_str(), 0);
+  }
+  lock_.reset();
+}
+
+bool WriterLock::begin_in_place() {
+  struct stat st;
+  if (fstat(lock_.fd, &st) != 0) return false;
+  const off_t count = st.st_size > kCounterBytes ? st.st_size - kCounterBytes : 0;
+  // Odd already: an in-place write that never ended; stay odd, but another value.
+  return ftruncate(lock_.fd, kCounterBytes + count + ((count & 1) ? 2 : 1)) == 0;
+}
+
+void WriterLock::end_in_place() {
+  struct stat st;
+  if (fstat(lock_.fd, &st) == 0 && st.st_size > kCounterBytes && ((st.st_size - kCounterBytes) & 1))
+    (void)ftruncate(lock_.fd, st.st_size + 1);
+}
+
+std::int64_t in_place_count(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat st;
+  if (name.empty() || stat((folder + companion_name(name, ".kwlock", 0)).c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode))
+    return -1;
+  return st.st_size > kCounterBytes ? st.st_size - kCounterBytes : 0;
+}
+
+}  // namespace kw::ini
