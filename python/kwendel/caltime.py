@@ -79,7 +79,8 @@ def _checked_text(text: str) -> bytes:
     if not m:
         raise ValueError(f'a date-time text is "YYYY-MM-DD hh:mm:ss": {text!r}')
     try:
-        _dt.datetime(*(int(g) for g in m.groups()))
+        y, mo, d, h, mi, se = (int(g) for g in m.groups())
+        _dt.datetime(y, mo, d, h, mi, se)
     except ValueError as e:
         raise ValueError(f"not a date and time: {text!r} ({e})") from None
     return raw

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+from typing import Any, Callable
+
 import ctypes
 import re
 
@@ -32,7 +34,7 @@ _crc = lib.KW_CRC16_Get8
 
 
 def _data_address(data: bytes) -> int:
-    addr = ctypes.cast(data, ctypes.c_void_p).value
+    addr = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
     assert addr is not None
     return addr
 
@@ -111,7 +113,7 @@ def from_hex(text: str) -> bytes:
     return out.raw[:n]
 
 
-def _bytewise(fn: ctypes._CFuncPtr, raw: bytes) -> bytes:
+def _bytewise(fn: Callable[..., Any], raw: bytes) -> bytes:
     out = ctypes.create_string_buffer(len(raw) + 1)
     src, dst = _data_address(raw) if raw else 0, _address(out)
     for start in range(0, len(raw), _INT16_MAX):

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+from typing import Any, Callable
+
 import ctypes
 from typing import Optional
 
@@ -63,7 +65,7 @@ def c_array(data: BytesLike) -> str:
     return out.value.decode("ascii")
 
 
-def _inplace(fn: ctypes._CFuncPtr, data: BytesLike, key: int) -> bytes:
+def _inplace(fn: Callable[..., Any], data: BytesLike, key: int) -> bytes:
     raw = as_bytes(data)
     k = as_int(key, "key", 0, 255)
     if len(raw) > 0xFFFFFFFF:
