@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: python-test.sh BUILD_DIR}" && pwd)
 py=/usr/bin/python3  # Debian's: another python3 may come first on PATH
-work=$build/python
+work=$build/python-package  # not python/, the build folder of python/CMakeLists.txt
 rm -rf "$work"
 mkdir -p "$work/stage"
 
@@ -50,3 +50,17 @@ for example in "$root"/python/examples/*.py; do
     { echo "example failed: $example"; exit 1; }
 done
 echo "examples run"
+
+echo "--- the module for the system's Python (install component python)"
+sysroot=$work/sysroot
+cmake --install "$build" --component python --prefix "$sysroot/usr" >/dev/null
+module=$sysroot/usr/lib/python3/dist-packages/kwendel
+[ -f "$module/__init__.py" ] && [ -f "$module/py.typed" ] && [ ! -e "$module/libkwendel.so.2" ] ||
+  { echo "component python does not install the module as the system's Python takes it"; exit 1; }
+# Without a copy of its own, the module loads the system's libkwendel.so.2 (here the build's).
+(cd "$work" && env -u KWENDEL_LIBRARY PYTHONPATH="$sysroot/usr/lib/python3/dist-packages" \
+   LD_LIBRARY_PATH="$build" PYTHONDONTWRITEBYTECODE=1 "$py" -c '
+import kwendel
+assert kwendel.library_path == "libkwendel.so.2", kwendel.library_path
+assert kwendel.crc16_x25(b"123456789") == 0x906E')
+echo "the system module loads libkwendel.so.2"
