@@ -32,7 +32,7 @@ __all__ = ["lib", "library_path", "SYSTEMTIME", "TM", "shared_result_lock", "pro
 
 # The library's own limits, from its header.
 MAX_BLOCK = 32767  # bytes of one stored block or one hex-text call
-VALUE_BUFFER = 1 << 16  # the first buffer a profile value is read into
+FIRST_VALUE_BUFFER = 4096  # the first buffer a profile value is read into
 MAX_PATH = 259  # the longest resolved profile path
 SECTION_SLOT = 100  # one name of a section list
 SECTION_LIST = 10000  # the bytes of section names the library lists

@@ -163,7 +163,7 @@ def text_to_byte_row(text: str) -> bytes:
         raise ValueError(f"a byte row holds the years 2000 to 2255: {text!r}")
     out = ctypes.create_string_buffer(6)
     lib.Datetime2Byte(raw, out)
-    return out.raw
+    return ctypes.string_at(out, 6)
 
 
 def hour_minute_text(hour: int, minute: int) -> str:

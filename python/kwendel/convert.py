@@ -4,8 +4,10 @@ from __future__ import annotations
 
 from typing import Any, Callable
 
+import codecs
 import ctypes
 import re
+import threading
 
 from . import _native
 from ._native import lib
@@ -74,24 +76,42 @@ def checksum_complement(data: BytesLike) -> int:
     return 0xFF - _byte_sum(raw)
 
 
+# The hex text is written into a buffer kept between calls (fresh memory costs
+# more than the encoding) and decoded from it into the str in one copy.
+_hex_lock = threading.Lock()
+_hex_buffer = ctypes.create_string_buffer(1)
+_HEX_KEPT = 8 << 20  # the largest buffer kept
+
+
 def to_hex(data: BytesLike) -> str:
     """Hex text of ``data``: two upper-case digits a byte.
 
     >>> to_hex(b"\\x01\\xab")
     '01AB'
     """
+    global _hex_buffer
     raw = as_bytes(data)
     n = len(raw)
     if n == 0:
         return ""
-    out = ctypes.create_string_buffer(2 * n + 1)
+    size = 2 * n + 1
+    if size > _HEX_KEPT:
+        return _hex_into(raw, ctypes.create_string_buffer(size))
+    with _hex_lock:
+        if len(_hex_buffer) < size:
+            _hex_buffer = ctypes.create_string_buffer(size)
+        return _hex_into(raw, _hex_buffer)
+
+
+def _hex_into(raw: bytes, out: "ctypes.Array[ctypes.c_char]") -> str:
+    n = len(raw)
     if n <= _native.MAX_BLOCK:
         lib.Hex2Char(raw, out, n)
     else:
         src, dst = _data_address(raw), _address(out)
         for start in range(0, n, _native.MAX_BLOCK):
             lib.Hex2Char(src + start, dst + 2 * start, min(_native.MAX_BLOCK, n - start))
-    return out.raw[: 2 * n].decode("ascii")
+    return codecs.ascii_decode(memoryview(out)[: 2 * n])[0]
 
 
 _HEX = re.compile(r"(?:[0-9A-Fa-f]{2})*\Z")
@@ -110,7 +130,7 @@ def from_hex(text: str) -> bytes:
     src, dst = _data_address(raw) if raw else 0, _address(out)
     for start in range(0, len(raw), chunk):
         lib.Str2Hex(src + start, dst + start // 2, min(chunk, len(raw) - start))
-    return out.raw[:n]
+    return ctypes.string_at(out, n)
 
 
 def _bytewise(fn: Callable[..., Any], raw: bytes) -> bytes:
@@ -118,7 +138,7 @@ def _bytewise(fn: Callable[..., Any], raw: bytes) -> bytes:
     src, dst = _data_address(raw) if raw else 0, _address(out)
     for start in range(0, len(raw), _INT16_MAX):
         fn(src + start, dst + start, min(_INT16_MAX, len(raw) - start))
-    return out.raw[: len(raw)]
+    return ctypes.string_at(out, len(raw))
 
 
 def to_bcd(data: BytesLike) -> bytes:
@@ -163,7 +183,7 @@ def from_grouped_decimal(text: str) -> bytes:
         raise ValueError(f"a group of three digits is above 255: {text!r}")
     out = ctypes.create_string_buffer(8)
     lib.StrEx2Hex(raw, out)
-    return out.raw
+    return ctypes.string_at(out, 8)
 
 
 def digit_encode(text: str) -> str:

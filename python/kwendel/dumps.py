@@ -72,7 +72,7 @@ def _inplace(fn: Callable[..., Any], data: BytesLike, key: int) -> bytes:
         raise ValueError("at most 2**32 - 1 bytes")
     buf = ctypes.create_string_buffer(raw, len(raw) + 1)
     fn(buf, len(raw), k)
-    return buf.raw[: len(raw)]
+    return ctypes.string_at(buf, len(raw))
 
 
 def xor_bytes(data: BytesLike, key: int) -> bytes:

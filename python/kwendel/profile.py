@@ -47,7 +47,34 @@ def _absolute(path: str) -> str:
     return os.path.join(os.path.realpath(folder), name)
 
 
+# Checked names by their text: a name is checked once, not at every read.
+_checked_sections: dict[str, bytes] = {}
+_checked_keys: dict[str, bytes] = {}
+_CHECKED_MAX = 4096
+
+
+def _remember(cache: dict[str, bytes], name: str, raw: bytes) -> bytes:
+    if len(cache) >= _CHECKED_MAX:
+        cache.clear()
+    cache[name] = raw
+    return raw
+
+
 def _section_name(section: str) -> bytes:
+    raw = _checked_sections.get(section) if type(section) is str else None
+    if raw is not None:
+        return raw
+    return _remember(_checked_sections, section, _check_section(section))
+
+
+def _key_name(key: str) -> bytes:
+    raw = _checked_keys.get(key) if type(key) is str else None
+    if raw is not None:
+        return raw
+    return _remember(_checked_keys, key, _check_key(key))
+
+
+def _check_section(section: str) -> bytes:
     raw = encode(section, "section")
     if not _MIN_NAME <= len(raw) <= _MAX_NAME:
         raise ValueError(f"section names have {_MIN_NAME} to {_MAX_NAME} bytes: {section!r}")
@@ -62,7 +89,7 @@ def _section_text(raw: bytes, section: str) -> bytes:
     return raw
 
 
-def _key_name(key: str) -> bytes:
+def _check_key(key: str) -> bytes:
     raw = encode(key, "key")
     if not _MIN_NAME <= len(raw) <= _MAX_NAME:
         raise ValueError(f"key names have {_MIN_NAME} to {_MAX_NAME} bytes: {key!r}")
@@ -191,7 +218,7 @@ class Profile:
         while True:
             out = ctypes.create_string_buffer(_native.KEY_RECORD * count)
             n = lib.KW_GetAllKeys_Ex(section, out, count)
-            raw = out.raw
+            raw = ctypes.string_at(out, _native.KEY_RECORD * n)
             names = []
             for k in range(n):
                 base = _native.KEY_RECORD * k
@@ -275,7 +302,7 @@ class Profile:
                 return default
             out = ctypes.create_string_buffer(max(size, 1))
             n = lib.KW_ini_ReadHex_Ex(s, k, out, size) if size else 0
-            return out.raw[:n]
+            return ctypes.string_at(out, n)
 
     @overload
     def get_scrambled(self, section: str, key: str, *, scrambler: Scrambler = ...) -> Optional[bytes]: ...
@@ -301,7 +328,7 @@ class Profile:
             out = ctypes.create_string_buffer(max(size, 1))
             if size:
                 read(s, k, out, size)
-            return out.raw[:size]
+            return ctypes.string_at(out, size)
 
     def sections(self, prefix: str = "") -> list[str]:
         """The section names, in file order; only those that begin with ``prefix`` (case matters)."""
@@ -316,7 +343,7 @@ class Profile:
         slots = _native.SECTION_LIST // 2 + 1  # the 10,000 bytes list at most 5,000 names
         out = ctypes.create_string_buffer(_native.SECTION_SLOT * slots)
         n = lib.KW_GetSections_Ex(out, prefix)
-        raw = out.raw
+        raw = ctypes.string_at(out, _native.SECTION_SLOT * n)
         names = []
         listed = 0
         for k in range(n):
@@ -438,7 +465,7 @@ class Profile:
                 write(s, k, raw, n)
                 read(s, k, back, n)
             stored = self._read(s, k)
-        if back.raw != raw or len(stored) != 2 * n:
+        if ctypes.string_at(back, n) != raw or len(stored) != 2 * n:
             raise self._not_done("the block was not stored", stored)
 
     def delete(self, section: str, key: str) -> None:
@@ -560,4 +587,6 @@ def _scrambled_writer(scrambler: Scrambler) -> Any:
     raise ValueError(f"the scrambler is 'first' or 'second', not {scrambler!r}")
 
 
-_value_buffer = ctypes.create_string_buffer(_native.VALUE_BUFFER)
+# The first buffer a value is read into (under _native.profile_lock); a value
+# that fills it is read again into a buffer of the file's size.
+_value_buffer = ctypes.create_string_buffer(_native.FIRST_VALUE_BUFFER)
