@@ -11,6 +11,7 @@ import configparser
 import os
 import sys
 import tempfile
+import time
 import timeit
 from typing import Callable
 
@@ -74,16 +75,27 @@ def main() -> None:
             config.read(path)
             return config["Settings"][wanted]
 
+        # A file changed in the last two seconds: the library cannot trust its
+        # stamp yet, so every read checks the file's bytes.
+        written = time.monotonic()
+        fresh = per_call(lambda: profile.get("Settings", wanted), 0.1)
+        assert time.monotonic() - written < 2.0, "the fresh figure took too long to measure"
         assert configparser_reread() == profile.get("Settings", wanted)
-        ours = per_call(lambda: profile.get("Settings", wanted))
-        compare("ini get/10,000 keys, fresh", ours, "configparser re-read", per_call(configparser_reread), 1000)
+        reread = per_call(configparser_reread)
+        # Settled: a read checks the file's stamp, and the file is read again
+        # only when it changed.
+        time.sleep(max(0.0, 2.2 - (time.monotonic() - written)))
+        settled = per_call(lambda: profile.get("Settings", wanted))
+        compare("ini get/10,000 keys", settled, "configparser re-read", reread, 1000)
+        compare("ini get/10,000 keys, changed", fresh, "configparser re-read", reread, None)
 
         loaded = configparser.ConfigParser()
         loaded.read(path)
         section = loaded["Settings"]
-        compare("ini get/10,000 keys, held", ours, "loaded configparser", per_call(lambda: section[wanted]), None)
-        plain = {k: v for k, v in section.items()}
-        row("ini get/10,000 keys, held", "dict", per_call(lambda: plain[wanted.lower()]), f"{per_call(lambda: plain[wanted.lower()]) / ours:.3f}x", "(reported)")
+        compare("ini get/10,000 keys, held", settled, "loaded configparser", per_call(lambda: section[wanted]), None)
+        plain = dict(section.items())
+        lookup = per_call(lambda: plain[wanted.lower()])
+        row("ini get/10,000 keys, held", "dict", lookup, f"{lookup / settled:.3f}x", "(reported)")
 
     data = os.urandom(MIB)
     peer_crc = crcmod.predefined.mkCrcFun("x-25")

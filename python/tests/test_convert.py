@@ -32,7 +32,7 @@ def test_checksums(size: int) -> None:
     assert kwendel.checksum_complement(data) == 0xFF - sum(data) % 256
 
 
-@pytest.mark.parametrize("size", [0, 1, 16, 17, 32767, 32768, 100_001])
+@pytest.mark.parametrize("size", [0, 1, 16, 17, 32767, 32768, 100_001, 4_200_000])
 def test_hex_text_agrees_with_bytes_hex(size: int) -> None:
     data = RNG.randbytes(size)
     text = kwendel.to_hex(data)
