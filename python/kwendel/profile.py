@@ -504,7 +504,7 @@ class Profile:
         return Section(self, section)
 
     def __contains__(self, section: object) -> bool:
-        if not isinstance(section, str):
+        if not isinstance(section, str) or "\0" in section:
             return False
         raw = encode(section, "section")
         with _native.profile_lock:
@@ -562,7 +562,12 @@ class Section(MutableMapping[str, str]):
         self._profile.delete(self._name, key)
 
     def __contains__(self, key: object) -> bool:
-        return isinstance(key, str) and self._profile.get(self._name, key) is not None
+        if not isinstance(key, str):
+            return False
+        try:
+            return self._profile.get(self._name, key) is not None
+        except ValueError:  # a name the library refuses is in no file
+            return False
 
     def __iter__(self) -> Iterator[str]:
         return iter(self._profile.keys(self._name))

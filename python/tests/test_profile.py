@@ -66,11 +66,25 @@ def test_writes_read_back_and_keep_the_rest_of_the_file(ini: pathlib.Path) -> No
     assert b"Retries=3" in text and b"[New Section]" in text
 
 
-def test_a_long_value_reads_whole(ini: pathlib.Path) -> None:
+@pytest.mark.parametrize("length", [4094, 4095, 4096, 200_000])
+def test_a_long_value_reads_whole(ini: pathlib.Path, length: int) -> None:
     p = Profile(ini)
-    value = "x" * 200_000
+    value = "x" * length
     p.set("Big1", "value", value)
     assert p.get("Big1", "value") == value
+
+
+def test_lists_the_library_would_cut_raise_limit_error(ini: pathlib.Path) -> None:
+    p = Profile(ini)
+    ini.write_bytes(b"[Long]\n" + b"k" * 50 + b"=1\n")
+    assert p.get("Long", "k" * 50) == "1"  # read by name, whole
+    with pytest.raises(LimitError, match="not listed whole"):
+        p.keys("Long")
+    ini.write_bytes(b"".join(b"[Section%05d]\n" % i for i in range(1000)))
+    with pytest.raises(LimitError, match="10000 bytes"):
+        p.sections()
+    with pytest.raises(LimitError):
+        p.sections("Section0")
 
 
 def test_byte_blocks_plain_and_scrambled(ini: pathlib.Path) -> None:
@@ -128,6 +142,10 @@ def test_deletes(ini: pathlib.Path) -> None:
     assert p.sections() == ["Device"]
     p.delete_section("Licence")
     assert b"; the rate the firmware expects" in ini.read_bytes()
+    absent = Profile(ini.parent / "absent.ini")
+    absent.delete("Device", "Port")
+    absent.delete_section("Device")
+    assert not (ini.parent / "absent.ini").exists()  # a delete makes no file
 
 
 def test_mapping_form(ini: pathlib.Path) -> None:
@@ -135,7 +153,8 @@ def test_mapping_form(ini: pathlib.Path) -> None:
     p = Profile(ini)
     assert p["Device"]["Port"] == "COM3"
     assert "Device" in p and "device" in p and "Nowhere" not in p and 5 not in p
-    assert "Port" in p["Device"] and "Missing" not in p["Device"]
+    assert "Port" in p["Device"] and "Missing" not in p["Device"] and "a=b" not in p["Device"]
+    assert "x\0y" not in p
     assert list(p) == ["Device", "Licence"] and len(p) == 2
     with pytest.raises(KeyError):
         p["Nowhere"]
