@@ -94,3 +94,22 @@ def test_trims() -> None:
     with pytest.raises(ValueError, match="99"):
         kwendel.trim_zeros("1" * 100)
     assert kwendel.trim_zeros("1" * 99 + " x") == "1" * 99
+
+
+def test_hex_text_from_several_threads_at_once() -> None:
+    import threading
+
+    blocks = [RNG.randbytes(200_000 + i) for i in range(4)]
+    wrong: list[int] = []
+
+    def work(i: int) -> None:
+        for _ in range(20):
+            if kwendel.to_hex(blocks[i]) != blocks[i].hex().upper():
+                wrong.append(i)
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert wrong == []
