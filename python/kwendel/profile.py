@@ -5,6 +5,7 @@ from __future__ import annotations
 import ctypes
 import errno
 import os
+import re
 import sys
 from typing import Any, Iterator, Literal, MutableMapping, Optional, TypeVar, Union, overload
 
@@ -19,6 +20,8 @@ Scrambler = Literal["first", "second"]
 """The two scramblers of stored byte blocks: ``"first"`` and ``"second"``."""
 
 _MIN_NAME, _MAX_NAME = 2, 60
+# Bytes no profile file holds: control bytes other than the blanks (tab to CR, 0x1A).
+_CONTROL = re.compile(rb"[\x00-\x08\x0e-\x19\x1b-\x1f]")
 
 
 class LimitError(OSError):
@@ -149,10 +152,16 @@ class Profile:
     for a section, and iteration gives the section names.
     """
 
-    __slots__ = ("_path", "_relative")
+    __slots__ = ("_path", "_relative", "_force")
 
-    def __init__(self, path: Union[str, "os.PathLike[str]"]) -> None:
-        """Opens nothing: names the file, which need not exist until the first write."""
+    def __init__(self, path: Union[str, "os.PathLike[str]"], *, force: bool = False) -> None:
+        """Opens nothing: names the file, which need not exist until the first write.
+
+        A write refuses a file that does not look like text (a NUL or another
+        control byte, a UTF-16 mark), so that a firmware image named by mistake
+        is not given a section; ``force=True`` writes it anyway.
+        """
+        self._force = bool(force)
         text = os.fspath(path)
         if not isinstance(text, str):
             raise TypeError("the path must be str or os.PathLike[str]")
@@ -392,6 +401,23 @@ class Profile:
 
     # ---- writes -------------------------------------------------------------------
 
+    def _check_is_text(self) -> None:
+        if self._force:
+            return
+        try:
+            with open(self._path, "rb") as f:
+                data = f.read()
+        except (FileNotFoundError, IsADirectoryError, NotADirectoryError):
+            return  # the write says what is wrong
+        if data[:2] in (b"\xff\xfe", b"\xfe\xff"):
+            raise ValueError(f"{self._path}: a UTF-16 file, which the library reads as empty (force=True writes it)")
+        found = _CONTROL.search(data)
+        if found:
+            raise ValueError(
+                f"{self._path}: not a text file (byte 0x{data[found.start()]:02X} at offset "
+                f"{found.start()}; force=True writes it)"
+            )
+
     def _not_done(self, what: str, back: Optional[bytes]) -> OSError:
         folder = os.path.dirname(self._path)
         if not os.path.isdir(folder):
@@ -415,6 +441,7 @@ class Profile:
         quotes are dropped when read). OSError when the write did not land.
         """
         s, k = _section_name(section), _key_name(key)
+        self._check_is_text()
         if isinstance(value, int) and not isinstance(value, bool):
             if not -(2**31) <= value < 2**31:
                 raise ValueError(f"the library stores 32-bit integers: {value}")
@@ -453,6 +480,7 @@ class Profile:
         if not 1 <= len(raw) <= _native.MAX_BLOCK:
             raise ValueError(f"a block holds 1 to {_native.MAX_BLOCK} bytes, not {len(raw)}")
         n = len(raw)
+        self._check_is_text()
         back = ctypes.create_string_buffer(n)
         with _native.profile_lock:
             self._select()
@@ -471,6 +499,7 @@ class Profile:
     def delete(self, section: str, key: str) -> None:
         """Removes ``key``; nothing happens when it is missing. OSError when it stays."""
         s, k = _section_name(section), _key_name(key)
+        self._check_is_text()
         with _native.profile_lock:
             self._select()
             lib.KW_Ini_DeleteKey_Ex(s, k)
@@ -484,6 +513,7 @@ class Profile:
         if not raw:
             raise ValueError("the empty section name")
         s = _section_text(raw, section)
+        self._check_is_text()
         with _native.profile_lock:
             self._select()
             lib.KW_Ini_DeleteSection_Ex(s)

@@ -333,3 +333,19 @@ def test_reads_duplicate_keys_configparser_refuses(ini: pathlib.Path) -> None:
     with pytest.raises(configparser.DuplicateOptionError):
         configparser.ConfigParser().read(ini)
     assert Profile(ini).get("Device", "Port") == "COM1"  # the first, as Windows reads it
+
+
+@pytest.mark.parametrize("content", [b"\x7fELF\x02\x01\x00\x00", b"\xff\xfe[\x00A\x00", b"[A1]\nk1=\x01\n"])
+def test_a_file_that_is_not_text_is_not_written(ini: pathlib.Path, content: bytes) -> None:
+    ini.write_bytes(content)
+    with pytest.raises(ValueError, match="force=True"):
+        Profile(ini).set("Device", "Port", "COM1")
+    with pytest.raises(ValueError, match="force=True"):
+        Profile(ini).delete_section("Device")
+    assert ini.read_bytes() == content
+    if content.startswith(b"\xff\xfe"):  # read as empty: even forced, nothing reads back
+        with pytest.raises(OSError, match="nothing reads back"):
+            Profile(ini, force=True).set_bytes("Device", "Port", b"\x01")
+    else:
+        Profile(ini, force=True).set_bytes("Device", "Port", b"\x01")
+        assert Profile(ini).get_bytes("Device", "Port") == b"\x01"
