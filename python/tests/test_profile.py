@@ -263,6 +263,8 @@ CALLS = [
     ("set-enc", "Licence", "Key", "DEADBEEF"),
     ("set", "Device", "Port", "COM4"),
     ("del", "Device", "BaudRate", ""),
+    ("set", "Spare", "Key", "1"),
+    ("del-section", "Spare", "", ""),
 ]
 
 
@@ -274,8 +276,10 @@ def _apply(p: Profile, call: tuple[str, ...]) -> None:
         p.set_bytes(section, key, bytes.fromhex(value))
     elif what == "set-enc":
         p.set_scrambled(section, key, bytes.fromhex(value))
-    else:
+    elif what == "del":
         p.delete(section, key)
+    else:
+        p.delete_section(section)
 
 
 @pytest.mark.parametrize("start", [None, DEVICE], ids=["new file", "existing file"])
@@ -288,7 +292,7 @@ def test_files_written_by_the_c_library_and_by_profile_are_identical(
         by_python.write_bytes(start)
     for call in CALLS:
         what, section, key, value = call
-        cli.run("ini", "-f", str(by_c), what, section, key, *([value] if what != "del" else []))
+        cli.run("ini", "-f", str(by_c), what, *(a for a in (section, key, value) if a))
         _apply(Profile(by_python), call)
     assert by_python.read_bytes() == by_c.read_bytes()
 
