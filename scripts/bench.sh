@@ -9,8 +9,8 @@ kw_install_deps bench
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKWENDEL_BENCH=ON -DKWENDEL_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" --target kwendel_bench >/dev/null
-# The library against its peers (KW_BENCH_FILTER=Cli skips it).
-if [ "${KW_BENCH_FILTER:-}" != Cli ]; then
+# The library against its peers (KW_BENCH_FILTER=Cli or Python skips it).
+if [ "${KW_BENCH_FILTER:-}" != Cli ] && [ "${KW_BENCH_FILTER:-}" != Python ]; then
   # Three runs: the CSV form wants the same counters in every row, and only the
   # delay and memory benchmarks report counters.
   bench=build-bench/bench/kwendel_bench
@@ -67,6 +67,15 @@ awk -F, '
     if (mem_mib != "")
       printf "memory of four cached 9.2 MB files: %.1f MiB, %.2fx their size\n", mem_mib, mem_ratio
   }' "$csv" "$csv_delay" "$csv_memory"
+fi
+
+# The Python package against configparser, crcmod and bytes.hex(), with Debian's
+# Python over the release library. KW_BENCH_FILTER=Python runs only this part.
+if [ -z "${KW_BENCH_FILTER:-}" ] || [ "${KW_BENCH_FILTER}" = Python ]; then
+  cmake --build build-bench -j"$jobs" --target kwendel >/dev/null
+  echo
+  KWENDEL_LIBRARY="$(pwd)/build-bench/libkwendel.so.2" PYTHONPATH="$(pwd)/python" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 bench/python_bench.py
 fi
 
 # The kwendel program against the command-line tools people reach for: the

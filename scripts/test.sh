@@ -32,6 +32,13 @@ run() {  # name, build dir, cmake args...
 mkdir -p build-test
 # The native build also compiles the benchmarks, so they keep building; it does not run them.
 run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWENDEL_BENCH=ON
+# The Python package: the wheel around the native library, tested installed in a fresh venv.
+echo "=== Python package"
+if bash scripts/python-test.sh build-test/native; then
+  summary+=("PASS  Python package (wheel, pytest against it installed, mypy --strict)")
+else
+  summary+=("FAIL  Python package"); status=1
+fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run "native ASan+UBSan" build-test/sanitize -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_SANITIZE=ON
 # ThreadSanitizer over the calls that may run on any thread at once.
