@@ -152,6 +152,17 @@ std::string make_temp_dir(const std::string &parent);
 void remove_tree(const std::string &dir);
 char separator();
 double seconds_now();
+// While one lives, SIGINT, SIGTERM and SIGHUP wait: a write the library has
+// begun ends (its temporary file renamed into place or removed) before the
+// signal ends the program.
+void hold_signals();
+void release_signals();
+struct SignalHold {
+  SignalHold() { hold_signals(); }
+  ~SignalHold() { release_signals(); }
+  SignalHold(const SignalHold &) = delete;
+  SignalHold &operator=(const SignalHold &) = delete;
+};
 }  // namespace host
 
 #endif
