@@ -9,6 +9,8 @@ KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
 KW_FUZZ_PACKAGES="clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev"
 KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config xxd time"
+# Debian's package checker, which the Debian packages must pass.
+KW_PACKAGE_PACKAGES="lintian"
 
 kw_windows_packages() { echo $KW_WINDOWS_PACKAGES; }
 
@@ -32,7 +34,7 @@ kw_install_deps() {  # test | bench | demo
   local want="$KW_NATIVE_PACKAGES $KW_DESKTOP_PACKAGES"
   case "$1" in
     bench) want="$KW_NATIVE_PACKAGES $KW_BENCH_PACKAGES" ;;
-    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_WINDOWS_PACKAGES" ;;
+    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_PACKAGE_PACKAGES $KW_WINDOWS_PACKAGES" ;;
     *) want="$want $KW_WINDOWS_PACKAGES" ;;
   esac
   # shellcheck disable=SC2086

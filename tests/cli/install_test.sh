@@ -20,7 +20,7 @@ fi
 man_page() { MANPATH="$work/prefix/share/man" MANWIDTH=80 man kwendel 2>/dev/null | grep -q "$1"; }
 expect "man kwendel finds the installed page" man_page "call the Kwendel helpers"
 expect "and shows its exit statuses" man_page "EXIT STATUS"
-expect "man -l renders it" bash -c "man -l '$work/prefix/share/man/man1/kwendel.1' 2>/dev/null | grep -q 'BATCH FORM'"
+expect "man -l renders it" bash -c "man -l '$work/prefix/share/man/man1/kwendel.1.gz' 2>/dev/null | grep -q 'BATCH FORM'"
 expect "the installed kwendel runs" bash -c "'$work/prefix/bin/kwendel' --version | grep -q '^kwendel '"
 
 # One version: the program says what kwendel.pc says.
