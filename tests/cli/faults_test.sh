@@ -113,11 +113,15 @@ ROWS
   version=$(k --version | tr -d '\r')
   if [[ $version =~ ^kwendel\ [0-9]+\.[0-9]+\.[0-9]+$ ]]; then pass "--version: $version"; else fail "--version is three numbers" "got: $version"; fi
   # Bytes that are not printable ASCII come back escaped.
-  k crc16 $'\x9b.bin' >/dev/null 2>"$work/.err"
-  if grep -q 'x9B' "$work/.err" && ! LC_ALL=C grep -q $'[\x80-\xff]' "$work/.err"; then
-    pass "a C1 byte is escaped in the message"
+  if windows; then
+    skip "a C1 byte is escaped in the message" "Wine passes arguments through the ANSI code page, which turns 0x9B into '?'"
   else
-    fail "a C1 byte is escaped in the message" "$(cat -v "$work/.err")"
+    k crc16 $'\x9b.bin' >/dev/null 2>"$work/.err"
+    if grep -q 'x9B' "$work/.err" && ! LC_ALL=C grep -q $'[\x80-\xff]' "$work/.err"; then
+      pass "a C1 byte is escaped in the message"
+    else
+      fail "a C1 byte is escaped in the message" "$(cat -v "$work/.err")"
+    fi
   fi
   printf '\xff\xfeA\x00' >utf16.bin
   stdin=utf16.bin check_error "a UTF-16 mark in a message, escaped" 1 "'\\\\xFF' at offset 0" hex decode -
@@ -231,8 +235,10 @@ writes)
   side="kwtest-$$-$RANDOM"
   check_error "--file with | in the section" 2 'no section name with "|"' ini -f cfg.ini set "$side|Sub" key new
   if [ -e "$exe_dir/$side" ]; then rm -f "$exe_dir/$side"; fail "nothing written beside the program"; else pass "nothing written beside the program"; fi
+  absolute="$work/abs.ini"
+  windows && absolute='C:\abs.ini'  # a word that begins with / is an option to CLI11 on Windows
   check_error "FILE|SECTION with an absolute path" 2 "file name beside the kwendel program" \
-    ini set "$work/abs.ini|Sec" key v
+    ini set "$absolute|Sec" key v
   # "-" is no profile file.
   check_error "--file -" 2 "cannot be standard input" ini -f - set Sec key v
   if [ -e ./- ]; then fail "no file named -"; else pass "no file named -"; fi

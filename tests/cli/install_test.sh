@@ -53,6 +53,8 @@ expect "completes subcommands" completes "to-utc" kwendel time to
 expect "completes after options" completes "get-hex get-enc" kwendel ini -f x.ini get-
 expect "completes option values" completes "lockinfo" kwendel ini -f x.ini get-enc -s l
 expect "completes options" completes "--force" kwendel ini --fo
+expect "completes ini list" completes "list" kwendel ini li
+expect "completes --format values" completes "json" kwendel ini keys Sec --format j
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
