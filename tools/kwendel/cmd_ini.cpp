@@ -199,18 +199,23 @@ bool key_listed(const std::string &section, const std::string &key) {
 }
 
 // The file's own lines, for lists longer than the library's buffers: the
-// section names in order and the names in the first section called
-// `section`, read with the profile store's rules (names trimmed, ";" lines
-// and blank lines skipped, a header is "[" ... the last "]").
+// section names in order and the key names of each, read with the profile
+// store's rules (names trimmed, ";" lines and blank lines skipped, a header
+// is "[" ... the last "]"). One pass serves a whole listing.
 struct Scan {
   std::vector<std::string> sections;
-  bool found = false;
-  std::vector<std::string> keys;
+  std::vector<std::vector<std::string>> keys;  // keys[i]: those of sections[i]
+  // The keys of the first section of that name, the one the library reads;
+  // null when the file has no such section.
+  const std::vector<std::string> *keys_of(const std::string &section) const {
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      if (same_name(sections[i], section)) return &keys[i];
+    return nullptr;
+  }
 };
 
-Scan scan_file(const Target &t, const std::string &section) {
+Scan scan_file(const Target &t) {
   Scan scan;
-  bool inside = false, done = false;
   const auto line = [&](const char *b, const char *e) {
     while (b < e && is_blank(*b)) ++b;
     while (e > b && is_blank(e[-1])) --e;
@@ -220,16 +225,14 @@ Scan scan_file(const Target &t, const std::string &section) {
       while (close > b && *close != ']') --close;
       if (close > b) {
         scan.sections.push_back(trimmed(std::string(b + 1, close)));
-        if (inside) done = true;
-        inside = !done && !section.empty() && same_name(scan.sections.back(), section);
-        scan.found = scan.found || inside;
+        scan.keys.emplace_back();
         return;
       }
     }
-    if (!inside) return;
+    if (scan.sections.empty()) return;  // lines before the first section
     const char *eq =
         static_cast<const char *>(std::memchr(b, '=', static_cast<std::size_t>(e - b)));
-    scan.keys.push_back(trimmed(std::string(b, eq ? eq : e)));
+    scan.keys.back().push_back(trimmed(std::string(b, eq ? eq : e)));
   };
   Input in(t.path);
   std::vector<char> buf(1 << 16);
@@ -275,7 +278,7 @@ std::vector<std::string> section_names(const Target &t, const std::string &prefi
   if (bytes + 2 >= kSectionList) whole = false;
   std::vector<std::string> names = listed;
   if (!whole) {
-    names = scan_file(t, "").sections;
+    names = scan_file(t).sections;
     bool agree = names.size() >= listed.size();
     for (std::size_t k = 0; agree && k < listed.size(); ++k)
       agree = names[k].compare(0, listed[k].size(), listed[k]) == 0;
@@ -300,24 +303,25 @@ bool section_listed(const Target &t, const std::string &section) {
 // first line), in file order. The library's records (at most 65,535, cut at
 // 250,000 bytes of lines) are checked against the file's own lines, which
 // also give names longer than a record holds.
-std::vector<std::string> key_names(const Target &t, const std::string &section) {
-  if (!section_listed(t, section)) fail("section " + section_name(section) + " not found");
-  const Scan scan = scan_file(t, section_name(section));
-  const auto want = static_cast<int32_t>(std::min<std::size_t>(scan.keys.size() + 1, 65535));
+std::vector<std::string> key_names(const Target &t, const std::string &section, const Scan &file) {
+  const std::vector<std::string> *listed = file.keys_of(trimmed(section_name(section)));
+  if (!listed) fail("section " + section_name(section) + " not found");
+  const std::vector<std::string> &keys = *listed;
+  const auto want = static_cast<int32_t>(std::min<std::size_t>(keys.size() + 1, 65535));
   std::vector<char> records(kKeyRecord * static_cast<std::size_t>(want));
   const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), want);
   bool agree = true;
   for (uint16_t k = 0; agree && k < n; ++k) {
     const char *r = &records[kKeyRecord * k];
-    if (!r[0] && !r[kKeyRecord / 3] && k + 1 == n && k >= scan.keys.size()) break;  // empty list
+    if (!r[0] && !r[kKeyRecord / 3] && k + 1 == n && k >= keys.size()) break;  // empty list
     const std::string name = trimmed(r);
-    agree = k < scan.keys.size() && scan.keys[k].compare(0, name.size(), name) == 0;
+    agree = k < keys.size() && keys[k].compare(0, name.size(), name) == 0;
   }
   if (!agree)
     fail(t.shown + ": the keys of " + section_name(section) +
          " do not read as the library lists them");
   std::vector<std::string> names;
-  for (const std::string &name : scan.keys) {
+  for (const std::string &name : keys) {
     bool seen = false;
     for (const std::string &kept : names) seen = seen || same_name(kept, name);
     if (!seen) names.push_back(name);
@@ -692,7 +696,7 @@ void add_ini(CLI::App &app) {
     const auto max = static_cast<std::size_t>(parse_int(o->max, "--max", 1, 1000000));
     const Target t = resolve_target(*o, section);
     check_target(*o, t, Need::kExistingFile);
-    std::vector<std::string> names = key_names(t, section);
+    std::vector<std::string> names = key_names(t, section, scan_file(t));
     const std::size_t held = names.size();
     if (held > max) names.resize(max);
     print_entries(f, section_entries(t, section, names), "");
@@ -722,9 +726,10 @@ void add_ini(CLI::App &app) {
     check_target(*o, t, Need::kExistingFile);
     if (!o->section.empty()) {
       check_name(o->section, "section");
-      print_entries(f, section_entries(t, o->section, key_names(t, o->section)), "");
+      print_entries(f, section_entries(t, o->section, key_names(t, o->section, scan_file(t))), "");
       return;
     }
+    const Scan file = scan_file(t);
     std::vector<std::string> sections;
     for (const std::string &name : section_names(t, "")) {
       bool seen = false;  // a second [name] adds no keys: the first one is read
@@ -735,7 +740,7 @@ void add_ini(CLI::App &app) {
     for (std::size_t i = 0; i < sections.size(); ++i) {
       const std::string &name = sections[i];
       check_name(name, "section");
-      const Entries entries = section_entries(t, name, key_names(t, name));
+      const Entries entries = section_entries(t, name, key_names(t, name, file));
       if (f == Format::kJson) {
         json += (i ? ", " : "") + json_string(name) + ": {";
         for (std::size_t k = 0; k < entries.size(); ++k)
