@@ -225,7 +225,7 @@ writes)
   cp cfg.ini cfg.orig
   # Control bytes would make the file one that no command reads again.
   for byte in '\x1b' '\x01' '\x07' '\x08' '\x1f'; do
-    check_error "set refuses the byte $byte" 1 "control byte" ini -f cfg.ini set Sec key "a$(printf "$byte")b"
+    check_error "set refuses the byte $byte" 1 "control byte" ini -f cfg.ini set Sec key "a$(printf '%b' "$byte")b"
   done
   check_error "set refuses a control byte in a key" 1 "control byte" ini -f cfg.ini set Sec "k$(printf '\x01')y" v
   printf 'a\001b\n' >ctl.in
@@ -257,7 +257,7 @@ writes)
       printf '[Sec]\r\nkey=old\r\n' >sig.ini
       strace -f -o /dev/null -e trace=fsync,fdatasync -e inject=fsync,fdatasync:signal=SIG$sig:when=1 \
         "$prog" ini -f sig.ini set Sec key new 2>/dev/null
-      left=$(ls -A | grep kwtmp)
+      left=$(find . -maxdepth 1 -name '*kwtmp*')
       if [ -z "$left" ] && grep -q '^key=new' sig.ini; then
         pass "SIG$sig during ini set: the write ends whole"
       else

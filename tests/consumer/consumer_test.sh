@@ -83,7 +83,8 @@ elif [ "$kind" = deb ]; then
     echo "$lint"
     fail "lintian finds errors or warnings (above)"
   fi
-  echo "lintian: no error or warning in $(ls "$work"/pkg/*.deb "$work"/pkg/*.ddeb | wc -l) packages"
+  packages=("$work"/pkg/*.deb "$work"/pkg/*.ddeb)
+  echo "lintian: no error or warning in ${#packages[@]} packages"
   depends() { dpkg-deb -f "$work"/pkg/"$1"_*.deb Depends; }
   depends "libkwendel$major" | grep -q libc6 || fail "libkwendel$major names no dependency on libc6"
   ! depends "libkwendel$major" | grep -qE 'libstdc|libgcc' || fail "libkwendel$major depends on the C++ runtime"
@@ -91,7 +92,7 @@ elif [ "$kind" = deb ]; then
   depends kwendel | grep -q "libkwendel$major (= " || fail "kwendel does not depend on libkwendel$major"
   root="$work/root"
   for deb in "$work"/pkg/*.deb; do dpkg -x "$deb" "$root"; done
-  so=$(ls "$root$libdir"/libkwendel.so."$major".*)
+  so=$(ls "$root$libdir/libkwendel.so.$major".*)
   soname=$(objdump -p "$so" | awk '$1 == "SONAME" {print $2}')
   [ "$soname" = "libkwendel.so.$major" ] || fail "SONAME is '$soname'"
   # Every export in the version node, as the symbols file lists it.
