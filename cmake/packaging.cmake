@@ -11,7 +11,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/include/kwendel.h
   DEPENDS ${CMAKE_SOURCE_DIR}/src/shared/kwendel.h ${CMAKE_CURRENT_LIST_DIR}/installed-header.cmake
   VERBATIM)
 add_custom_target(kwendel_installed_header ALL DEPENDS ${CMAKE_BINARY_DIR}/include/kwendel.h)
-install(FILES ${CMAKE_BINARY_DIR}/include/kwendel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_BINARY_DIR}/include/kwendel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT ${KW_COMPONENT_DEV})
 
 # ---- kwendel.pc ----------------------------------------------------------------------
 foreach(dir LIBDIR INCLUDEDIR)
@@ -34,9 +35,11 @@ else()
   set(KW_PC_LIBRARY kwendel)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kwendel.pc.in ${CMAKE_BINARY_DIR}/kwendel.pc.install @ONLY)
   install(CODE "set(KW_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-    configure_file(\"${CMAKE_BINARY_DIR}/kwendel.pc.install\" \"${CMAKE_BINARY_DIR}/kwendel.pc\" @ONLY)")
+    configure_file(\"${CMAKE_BINARY_DIR}/kwendel.pc.install\" \"${CMAKE_BINARY_DIR}/kwendel.pc\" @ONLY)"
+    COMPONENT ${KW_COMPONENT_DEV})
 endif()
-install(FILES ${CMAKE_BINARY_DIR}/kwendel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/kwendel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT ${KW_COMPONENT_DEV})
 
 # ---- debug information ---------------------------------------------------------------
 # The shipped binaries carry debug information that names no folder of this machine; the
@@ -73,11 +76,13 @@ endif()
 # ---- packages --------------------------------------------------------------------------
 set(CPACK_PACKAGE_NAME Kwendel)
 set(CPACK_PACKAGE_VENDOR Kwendel)
-set(CPACK_PACKAGE_CONTACT "Kwendel developers <kwendel@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Helper library: profile files, calendar time, conversions, dumps")
+set(KWENDEL_MAINTAINER "Kwendel developers <developers@kwendel.org>"
+    CACHE STRING "Maintainer of the Debian packages, as \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${KWENDEL_MAINTAINER}")
 set(CPACK_VERBATIM_VARIABLES ON)
 if(WIN32)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "Helper library: profile files, calendar time, conversions, dumps")
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
   elseif(KWENDEL_STDCALL)
@@ -95,19 +100,6 @@ if(WIN32)
   set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${KW_ZIP_NAME})
   set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${KW_ZIP_NAME}-dbg)
 else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
-  set(CPACK_DEBIAN_PACKAGE_NAME kwendel)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-  # Strips the binaries and puts their debug information in kwendel-dbgsym (.ddeb).
-  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(KW_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake.in
-                 ${CMAKE_BINARY_DIR}/CPackOptions.cmake @ONLY)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackOptions.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 endif()
 include(CPack)

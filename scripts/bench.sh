@@ -79,7 +79,8 @@ if [ -z "${KW_BENCH_FILTER:-}" ] || [ "${KW_BENCH_FILTER}" = Python ]; then
 fi
 
 # The kwendel program against the command-line tools people reach for: the
-# batch form against date(1), the streamed hex decode against xxd -r -p.
+# batch form against date(1), the streamed hex decode against xxd -r -p, the
+# hex dump against xxd.
 # KW_BENCH_FILTER=Cli runs only this part.
 if [ -z "${KW_BENCH_FILTER:-}" ] || [[ Cli =~ ${KW_BENCH_FILTER} ]]; then
   cmake --build build-bench -j"$jobs" --target kwendel_cli >/dev/null
@@ -131,5 +132,16 @@ if [ -z "${KW_BENCH_FILTER:-}" ] || [[ Cli =~ ${KW_BENCH_FILTER} ]]; then
     row "decode/200 MB hex" "xxd -r -p" "$(best_ms xxd -r -p)" "$(max_rss xxd -r -p)" "$ours"
   else
     echo "decode/200 MB hex: xxd is not installed (Debian package xxd)"
+  fi
+
+  # A hex dump of 100 MB, 16 bytes a line, against xxd's (target: 3x faster).
+  if command -v xxd >/dev/null; then
+    head -c 100M /dev/urandom >"$tmp/100MB.bin"
+    input=$tmp/100MB.bin
+    ours=$(best_ms "$kw" dump -)
+    row "dump/100 MB" Kwendel "$ours" "$(max_rss "$kw" dump -)" "$ours"
+    row "dump/100 MB" "xxd" "$(best_ms xxd)" "$(max_rss xxd)" "$ours"
+  else
+    echo "dump/100 MB: xxd is not installed (Debian package xxd)"
   fi
 fi

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Holds a built library to the export table: exactly the listed names, undecorated;
-# only system DLLs imported (Windows, i686 or x86-64); no static initialiser.
+# only system DLLs imported (Windows, i686 or x86-64); on Linux every name in one
+# version node KWENDEL_<major> and no library needed but libc, libm and the loader;
+# no static initialiser of our own.
 set -euo pipefail
 lib=$1 table=$2 objdump=$3 nm=$4
 want=$(grep -E '^[A-Za-z_]' "$table" | sort)
@@ -22,13 +24,37 @@ if [[ $kind == PE32* ]]; then
   done
   echo "imports: $(echo $imports)"
 else
-  got=$("$nm" -D --defined-only "$lib" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort)
+  symbols=$("$nm" -D --defined-only "$lib" | awk '$2 ~ /^[TDBRW]$/ {print $3}')
+  got=$(sed 's/@.*//' <<<"$symbols" | sort)
+  nodes=$(sed -n 's/^[^@]*@@\{0,1\}//p' <<<"$symbols" | sort -u)
+  unversioned=$(grep -v '@' <<<"$symbols" || true)
+  if [ -n "$unversioned" ] || [ "$(wc -l <<<"$nodes")" != 1 ] || [[ ! $nodes =~ ^KWENDEL_[0-9]+$ ]]; then
+    echo "every export must be in one version node KWENDEL_<major>; nodes: $(echo $nodes)," \
+         "unversioned: $(echo $unversioned)"
+    fail=1
+  else
+    echo "version node: $nodes"
+  fi
+  needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  # A sanitized build keeps the shared C++ runtime its interceptors expect.
+  if ! grep -qE '^lib(asan|tsan|ubsan)' <<<"$needed"; then
+    for dep in $needed; do
+      case "$dep" in
+        libc.so.*|libm.so.*|ld-linux*.so.*) ;;
+        *) echo "needs $dep: a C host would load it (only libc, libm and the loader)"; fail=1 ;;
+      esac
+    done
+    echo "needs: $(echo $needed)"
+  fi
 fi
 if [ "$got" != "$want" ]; then
   echo "export set differs from $table:"; diff <(echo "$want") <(echo "$got") || true; fail=1
 fi
-if "$nm" "$lib" 2>/dev/null | grep -q '_GLOBAL__sub_I'; then
-  echo "static initialiser found:"; "$nm" "$lib" | grep '_GLOBAL__sub_I'; fail=1
+# The C++ runtime linked into the .so brings two of its own, which run as they
+# would in libstdc++.so: the exception emergency pool and the error categories.
+runtime_init='_GLOBAL__sub_I_(eh_alloc|system_error)\.cc$'
+if "$nm" "$lib" 2>/dev/null | grep '_GLOBAL__sub_I' | grep -qvE "$runtime_init"; then
+  echo "static initialiser found:"; "$nm" "$lib" | grep '_GLOBAL__sub_I' | grep -vE "$runtime_init"; fail=1
 fi
 # A thread library inside the DLL (winpthreads, pulled in by a guarded local
 # static) brings TLS callbacks that run code of ours when a thread starts.

@@ -1,7 +1,7 @@
 # Debian packages the builds and tests need; sourced by the other scripts.
 # libgtest-dev is the native GoogleTest; googletest its sources, which the Windows builds compile.
 KW_NATIVE_PACKAGES="g++ cmake make libgtest-dev googletest libbenchmark-dev pkg-config dpkg-dev file
-  libcli11-dev scdoc man-db e2fsprogs strace"
+  libcli11-dev scdoc man-db e2fsprogs strace acl"
 # Both MinGW-w64 targets, Wine for both (wine64 runs the x64 DLL), and llvm-dlltool,
 # lld-link and clang for the MSVC-style import library and its test host.
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
@@ -12,6 +12,8 @@ KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pk
 # Debian's Python for the package in python/: the wheel, its tests and the benchmarks.
 KW_PYTHON_PACKAGES="python3-venv python3-pytest python3-crcmod mypy python3-build python3-setuptools
   python3-wheel python3-pip"
+# Debian's package checker, which the Debian packages must pass.
+KW_PACKAGE_PACKAGES="lintian"
 
 kw_windows_packages() { echo $KW_WINDOWS_PACKAGES; }
 
@@ -35,7 +37,7 @@ kw_install_deps() {  # test | bench | demo
   local want="$KW_NATIVE_PACKAGES $KW_DESKTOP_PACKAGES"
   case "$1" in
     bench) want="$KW_NATIVE_PACKAGES $KW_BENCH_PACKAGES $KW_PYTHON_PACKAGES" ;;
-    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_WINDOWS_PACKAGES $KW_PYTHON_PACKAGES" ;;
+    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_PACKAGE_PACKAGES $KW_WINDOWS_PACKAGES $KW_PYTHON_PACKAGES" ;;
     *) want="$want $KW_WINDOWS_PACKAGES" ;;
   esac
   # shellcheck disable=SC2086

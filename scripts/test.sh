@@ -66,14 +66,15 @@ else
   summary+=("FAIL  fuzz smoke run"); status=1
 fi
 
-# The Debian package of a /usr build: contents, and hosts built from it unpacked
-# (pkg-config with the multiarch folder, find_package).
+# The Debian packages of a /usr build: contents, lintian with no error or warning,
+# the version node and the library's needs, and hosts built from them unpacked
+# (pkg-config with the multiarch folder, find_package, a C host built with gcc alone).
 echo "=== Debian package"
 if cmake -S "$root" -B build-test/usr -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF \
      -DKWENDEL_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr >build-test/usr.configure.log 2>&1 &&
    cmake --build build-test/usr -j"$jobs" >build-test/usr.build.log 2>&1 &&
    bash tests/consumer/consumer_test.sh build-test/usr "$root" deb; then
-  summary+=("PASS  Debian package (/usr prefix; pkg-config and find_package hosts)")
+  summary+=("PASS  Debian packages (/usr prefix; lintian; pkg-config, find_package and gcc-only hosts)")
 else
   tail -20 build-test/usr.build.log; summary+=("FAIL  Debian package"); status=1
 fi

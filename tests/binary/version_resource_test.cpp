@@ -43,7 +43,8 @@ TEST(VersionResource, VersionAndNames) {
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
   EXPECT_EQ(string_value(info, "ProductName"), "Kwendel");
   EXPECT_EQ(string_value(info, "InternalName"), "Kwendel");
-  EXPECT_EQ(string_value(info, "FileVersion"), "2.4.0.0");
+  EXPECT_EQ(string_value(info, "FileVersion"), "2.4.0");
+  EXPECT_EQ(string_value(info, "ProductVersion"), "2.4.0");
 }
 
 TEST(VersionResource, AgreesWithTheHeaderVersion) {
@@ -56,7 +57,7 @@ TEST(VersionResource, AgreesWithTheHeaderVersion) {
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &len));
   EXPECT_EQ(fixed->dwFileVersionMS, (KWENDEL_VERSION_MAJOR << 16u) | KWENDEL_VERSION_MINOR);
   EXPECT_EQ(fixed->dwFileVersionLS, KWENDEL_VERSION_PATCH << 16u);
-  EXPECT_EQ(string_value(info, "FileVersion"), std::string(KWENDEL_VERSION_STRING) + ".0");
+  EXPECT_EQ(string_value(info, "FileVersion"), KWENDEL_VERSION_STRING);
 }
 
 TEST(VersionResource, LoadsAndExportsUndecoratedNames) {

@@ -9,7 +9,7 @@ printf '123456789' >check.bin
 check "crc16 file" "0x906E" crc16 check.bin
 stdin=check.bin check "crc16 stdin" "0x906E" crc16 -
 check "hex encode" "313233343536373839" hex encode check.bin
-check "hex decode" "123456789" hex decode 313233343536373839
+check "hex decode --text" "123456789" hex decode --text 313233343536373839
 check "checksum" "0xDD" checksum check.bin
 check "str2int" "4660" str2int 0x1234
 check "int2str" "0x001A" int2str --prefix 0x --width 4 26
@@ -17,7 +17,7 @@ check "time from-utc" "2038-01-19 03:14:08" time from-utc 569646848
 check "time to-utc" "569646848" time to-utc "2038-01-19 03:14:08"
 check "trimzero" "192.168.1.10" trimzero 192.168.001.010
 check_error "bad date" 1 "not a date-time text" time to-utc "2024-13-45 99:99:99"
-check_error "odd hex" 1 "odd number" hex decode ABC
+check_error "odd hex" 1 "odd number" hex decode --text ABC
 check_error "missing file" 1 "nope.bin" crc16 nope.bin
 check_error "unknown option" 2 "unknown option" crc16 --frobnicate check.bin
 check_error "unknown command" 2 "unknown command" frobnicate

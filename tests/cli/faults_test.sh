@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Faults of the kwendel program that once printed a wrong answer with status 0,
-# one group at a time. Usage: faults_test.sh PROGRAM bytes|ini|reads|numbers|files|output
+# one group at a time.
+# Usage: faults_test.sh PROGRAM bytes|ini|reads|numbers|files|output|args|text|lists|writes
 # (KW_CLI_RUNNER may name an emulator, e.g. Wine).
 set -u
 # shellcheck disable=SC2119  # the tables of cases come on standard input
@@ -36,11 +37,11 @@ bytes)
     k hex decode - <in.hex >out.bin
     if cmp -s in.bin out.bin; then pass "hex round trip of $size bytes"; else fail "hex round trip of $size bytes"; fi
   done
-  check "hex decode skips white space" "123" hex decode "31 32$(printf '\n')33"
+  check "hex decode skips white space" "123" hex decode --text "31 32$(printf '\n')33"
   check_errors <<'ROWS'
-1	odd number	hex decode ABC
-1	'z' at offset 2	hex decode 12zz
-1	'x' at offset 6	hex decode '12 34 x'
+1	odd number	hex decode --text ABC
+1	'z' at offset 2	hex decode --text 12zz
+1	'x' at offset 6	hex decode --text '12 34 x'
 ROWS
   # Decoding runs as input comes: it stops at the first bad character and holds
   # no more than a piece, however long the input.
@@ -56,6 +57,215 @@ ROWS
   crc=$(k crc16 big.bin | tr -d '\r')
   printf '%b' "\\x${crc:4:2}\\x${crc:2:2}" >>big.bin
   check "crc16 of a file in pieces" "0x0F47" crc16 big.bin
+  # Several files: one line a file with its name, as sha256sum prints them.
+  printf 123456789 >nine.bin
+  printf A >a.bin
+  check "crc16 of two files" "$(printf '0x906E  nine.bin\n0xA3F5  a.bin')" crc16 nine.bin a.bin
+  check "checksum of two files" "$(printf '0xDD  nine.bin\n0x41  a.bin')" checksum nine.bin a.bin
+  # The sum of a file of several of the library's 32,767-byte pieces.
+  head -c 100003 /dev/urandom >sum.bin
+  want=$(od -An -v -tu1 sum.bin | tr -s ' ' '\n' | awk 'NF { s = (s + $1) % 256 } END { printf "0x%02X", s }')
+  check "checksum of 100,003 bytes" "$want" checksum sum.bin
+  # dump reads in large pieces: every line as od gives it, past the piece size.
+  head -c 1048599 /dev/urandom >dump.bin
+  od -An -v -tx1 -w16 dump.bin | tr -d ' ' | tr a-f A-F | sed 's/^/0x/' >dump.want
+  k dump dump.bin | tr -d '\r' >dump.got
+  if cmp -s dump.want dump.got; then pass "dump of 1,048,599 bytes"; else fail "dump of 1,048,599 bytes"; fi
+  # hex decode takes a file, as hex encode does; --text takes the digits.
+  printf '31 32\n33' >digits.txt
+  check "hex decode FILE" "123" hex decode digits.txt
+  check_error "hex decode of a missing file" 1 "nofile.txt" hex decode nofile.txt
+  ;;
+
+args)
+  printf 123456789 >check.bin
+  # "--opt=" is an empty value, as getopt_long reads it.
+  check_outputs <<'ROWS'
+5	int2str --prefix= 5
+0x0000	crc16 --text=
+0x313233343536373839	dump --sep= check.bin
+0x313233343536373839	dump --suffix= check.bin
+ROWS
+  check_error "crc16 --text= FILE is two inputs" 2 "text" crc16 --text= check.bin
+  # Numbers of 2^64 and more are out of range, not wrapped.
+  check_errors <<'ROWS'
+2	outside 0 to 4294967295	time from-utc 18446744073709551621
+2	outside	time from-utc 0x10000000000000005
+2	outside	int2str 18446744073709551621
+2	outside	bcd encode 18446744073709551621
+2	outside	dump -w 18446744073709551617 check.bin
+2	outside	scramble -k 18446744073709551621 xor check.bin
+2	outside	time from-utc 99999999999999999999
+ROWS
+  # An unknown command is one, with or without --help.
+  check_errors <<'ROWS'
+2	unknown command nosuch	nosuch --help
+2	unknown command nosuch	help nosuch
+2	0x0C; did you mean 0x12	bcd decode 12
+ROWS
+  # The help says what the program does.
+  if k help ini | cmp -s - <(k ini --help); then pass "help ini is ini --help"; else fail "help ini is ini --help"; fi
+  help=$(k ini get --help | tr -d '\r')
+  case "$help" in *"-f,--file"*"--force"*) pass "ini get --help shows -f and --force" ;; *) fail "ini get --help shows -f and --force" "$help" ;; esac
+  check "dump -p puts its text before the 0x" "X0x313233343536373839" dump -p X check.bin
+  if k dump --help | tr -d '\r' | grep -q "before the 0x"; then pass "and its help says so"; else fail "and its help says so"; fi
+  # One version: three numbers, as the header, kwendel.pc and the packages give it.
+  version=$(k --version | tr -d '\r')
+  if [[ $version =~ ^kwendel\ [0-9]+\.[0-9]+\.[0-9]+$ ]]; then pass "--version: $version"; else fail "--version is three numbers" "got: $version"; fi
+  # Bytes that are not printable ASCII come back escaped.
+  if windows; then
+    skip "a C1 byte is escaped in the message" "Wine passes arguments through the ANSI code page, which turns 0x9B into '?'"
+  else
+    k crc16 $'\x9b.bin' >/dev/null 2>"$work/.err"
+    if grep -q 'x9B' "$work/.err" && ! LC_ALL=C grep -q $'[\x80-\xff]' "$work/.err"; then
+      pass "a C1 byte is escaped in the message"
+    else
+      fail "a C1 byte is escaped in the message" "$(cat -v "$work/.err")"
+    fi
+  fi
+  printf '\xff\xfeA\x00' >utf16.bin
+  stdin=utf16.bin check_error "a UTF-16 mark in a message, escaped" 1 "'\\\\xFF' at offset 0" hex decode -
+  if ! LC_ALL=C grep -q $'[\x80-\xff]' "$work/.err"; then pass "and no raw byte"; else fail "and no raw byte" "$(cat -v "$work/.err")"; fi
+  # cstr of no bytes: no text that C would refuse.
+  : >empty.bin
+  check_error "cstr of an empty file" 1 "empty input" cstr empty.bin
+  ;;
+
+text)
+  check_outputs <<'ROWS'
+10.0.0.1	trimzero 10.0.0.1
+0.0.0.0	trimzero 0.0.0.0
+192.168.1.10	trimzero 192.168.001.010
+7	trimzero 007
+0	trimzero 000
+0.5	trimzero 0.5
+12	trimzero '12 34'
+ROWS
+  long=$(printf '1%.0s' $(seq 100))
+  check_error "trimzero of 100 characters is not cut" 1 "longer than the 99" trimzero "$long"
+  check "trimzero of 99 characters" "${long:1}" trimzero "${long:1}"
+  check_errors <<'ROWS'
+1	only ASCII	code encode hé
+1	not a code	code decode garbage
+1	not a code	code decode 12345
+ROWS
+  check "code decode of the code of Hello" "Hello" code decode 1819-4160-4953
+  if windows; then
+    skip "a local time skipped by a clock change" "Wine takes the zone from the system, not from TZ"
+  else
+    TZ=Europe/Berlin check_error "a local time skipped by a clock change" 1 "no such local time" \
+      time add-minutes "2024-03-31 02:30:00" 60
+    TZ=Europe/Berlin check "the hour before it" "2024-03-31 03:30:00" time add-minutes "2024-03-31 01:30:00" 60
+  fi
+  ;;
+
+lists)
+  printf '[Dev]\r\nxx=1\r\n; note\r\ndup=first\r\ndup=second\r\n[Other]\r\nk1=v1\r\n' >dup.ini
+  check "keys lists a key once" "$(printf 'xx=1\ndup=first')" ini -f dup.ini keys Dev
+  check "keys of exactly --max keys" "$(printf 'xx=1\ndup=first')" ini -f dup.ini keys Dev --max 2
+  check_error "keys cut at --max fails" 1 "holds 2 keys; --max 1" ini -f dup.ini keys Dev --max 1
+  if [ "$(tr -d '\r' <"$work/.out")" = "xx=1" ]; then pass "after the first --max keys"; else fail "after the first --max keys" "$(cat "$work/.out")"; fi
+  check_error "keys of a missing section" 1 "section Nope not found" ini -f dup.ini keys Nope
+  { printf '[Many]\r\n'; for i in $(seq 1000); do printf 'key%d=%d\r\n' "$i" "$i"; done; } >many.ini
+  k ini -f many.ini keys Many >"$work/.out" 2>"$work/.err"
+  status=$?
+  if [ "$status" = 0 ] && [ "$(tr -d '\r' <"$work/.out" | wc -l)" = 1000 ]; then pass "keys of exactly 1,000 keys"; else fail "keys of exactly 1,000 keys" "status $status: $(cat "$work/.err")"; fi
+  # Past the library's buffers: 3,000 sections (28,000 bytes of names), and a
+  # section of 7,000 lines (287,000 bytes).
+  for i in $(seq 3000); do printf '[Section%04d]\r\nk%d=%d\r\n' "$i" "$i" "$i"; done >names.ini
+  k ini -f names.ini sections >"$work/.out" 2>"$work/.err"
+  status=$?
+  if [ "$status" = 0 ] && [ "$(tr -d '\r' <"$work/.out" | wc -l)" = 3000 ] &&
+     [ "$(tr -d '\r' <"$work/.out" | tail -1)" = Section3000 ]; then
+    pass "sections lists 3,000 sections"
+  else
+    fail "sections lists 3,000 sections" "status $status: $(cat "$work/.err")"
+  fi
+  check "sections PREFIX past the buffer" "Section3000" ini -f names.ini sections Section300
+  { printf '[Wide]\r\n'; for i in $(seq 7000); do printf 'key%05d=value-%05d-of-the-wide-section\r\n' "$i" "$i"; done; } >wide.ini
+  k ini -f wide.ini keys Wide --max 10000 >"$work/.out" 2>"$work/.err"
+  status=$?
+  if [ "$status" = 0 ] && [ "$(tr -d '\r' <"$work/.out" | wc -l)" = 7000 ] &&
+     [ "$(tr -d '\r' <"$work/.out" | tail -1)" = key07000=value-07000-of-the-wide-section ]; then
+    pass "keys lists 7,000 keys of 287,000 bytes"
+  else
+    fail "keys lists 7,000 keys of 287,000 bytes" "status $status: $(cat "$work/.err")"
+  fi
+  # --format: JSON for any bytes the file holds, and shell assignments.
+  printf '[Dev]\r\nquote=say "hi" \\ back\r\ntab=a\tb\r\nhigh=\xff\xfe\xc3\xa9\r\n[Net]\r\nport=5020\r\n' >fmt.ini
+  json_is() {  # name, expected Python value, command...
+    local name=$1 want=$2
+    shift 2
+    if k "$@" 2>"$work/.err" | /usr/bin/python3 -c 'import json, sys
+got = json.loads(sys.stdin.buffer.read().decode("utf-8"))
+sys.exit(0 if got == eval(sys.argv[1]) else 1)' "$want"; then pass "$name"; else fail "$name" "$(cat "$work/.err")"; fi
+  }
+  json_is "keys --format json" '{"quote": "say \"hi\" \\ back", "tab": "a\tb", "high": "\u00ff\u00fe\u00e9"}' \
+    ini -f fmt.ini keys Dev --format json
+  json_is "sections --format json" '["Dev", "Net"]' ini -f fmt.ini sections --format json
+  json_is "list --format json" '{"Dev": {"quote": "say \"hi\" \\ back", "tab": "a\tb", "high": "\u00ff\u00fe\u00e9"}, "Net": {"port": "5020"}}' \
+    ini list fmt.ini --format json
+  json_is "list SECTION --format json" '{"port": "5020"}' ini list fmt.ini Net --format json
+  check "list" "$(printf '[Dev]\nquote=say "hi" \\ back\ntab=a\tb\nhigh=\xff\xfe\xc3\xa9\n[Net]\nport=5020')" ini list fmt.ini
+  sh_out=$(k ini list fmt.ini --format sh | tr -d '\r')
+  # shellcheck disable=SC2154  # set by the eval
+  if eval "$sh_out" && [ "${Dev_quote-}" = 'say "hi" \ back' ] && [ "${Net_port-}" = 5020 ]; then
+    pass "list --format sh"
+  else
+    fail "list --format sh" "$sh_out"
+  fi
+  check "keys --format sh" "port='5020'" ini -f fmt.ini keys Net --format sh
+  printf '[Dev]\r\nmy-key=1\r\n' >dash.ini
+  check_error "--format sh needs shell names" 1 "shell variable name" ini -f dash.ini keys Dev --format=sh
+  check_error "an unknown --format" 2 "lines, json or sh" ini -f fmt.ini sections --format xml
+  ;;
+
+writes)
+  printf '[Sec]\r\nkey=old\r\n' >cfg.ini
+  cp cfg.ini cfg.orig
+  # Control bytes would make the file one that no command reads again.
+  for byte in '\x1b' '\x01' '\x07' '\x08' '\x1f'; do
+    check_error "set refuses the byte $byte" 1 "control byte" ini -f cfg.ini set Sec key "a$(printf '%b' "$byte")b"
+  done
+  check_error "set refuses a control byte in a key" 1 "control byte" ini -f cfg.ini set Sec "k$(printf '\x01')y" v
+  printf 'a\001b\n' >ctl.in
+  stdin=ctl.in check_error "set - refuses a control byte" 1 "control byte" ini -f cfg.ini set Sec key -
+  check "and the file still reads" "old" ini -f cfg.ini get Sec key
+  # With --file the section is the whole text: nothing beside the program.
+  side="kwtest-$$-$RANDOM"
+  check_error "--file with | in the section" 2 'no section name with "|"' ini -f cfg.ini set "$side|Sub" key new
+  if [ -e "$exe_dir/$side" ]; then rm -f "$exe_dir/$side"; fail "nothing written beside the program"; else pass "nothing written beside the program"; fi
+  absolute="$work/abs.ini"
+  windows && absolute='C:\abs.ini'  # a word that begins with / is an option to CLI11 on Windows
+  check_error "FILE|SECTION with an absolute path" 2 "file name beside the kwendel program" \
+    ini set "$absolute|Sec" key v
+  # "-" is no profile file.
+  check_error "--file -" 2 "cannot be standard input" ini -f - set Sec key v
+  if [ -e ./- ]; then fail "no file named -"; else pass "no file named -"; fi
+  # One name, one file: a backslash is a folder separator for every command.
+  mkdir back
+  check "set with a backslash in --file" "" ini -f 'back\slash.ini' set Sec key v
+  check "get of the same name" "v" ini -f 'back\slash.ini' get Sec key
+  if [ -f back/slash.ini ]; then pass "the file is back/slash.ini"; else fail "the file is back/slash.ini" "$(ls -A)"; fi
+  # A signal during a write: the write ends first, and no temporary file stays.
+  if windows; then
+    skip "SIGTERM during ini set" "strace cannot stop a Wine process at its fsync"
+  elif ! command -v strace >/dev/null; then
+    skip "SIGTERM during ini set" "strace is not installed"
+  else
+    for sig in TERM INT HUP; do
+      printf '[Sec]\r\nkey=old\r\n' >sig.ini
+      strace -f -o /dev/null -e trace=fsync,fdatasync -e inject=fsync,fdatasync:signal=SIG$sig:when=1 \
+        "$prog" ini -f sig.ini set Sec key new 2>/dev/null
+      left=$(find . -maxdepth 1 -name '*kwtmp*')
+      if [ -z "$left" ] && grep -q '^key=new' sig.ini; then
+        pass "SIG$sig during ini set: the write ends whole"
+      else
+        rm -f .*kwtmp*
+        fail "SIG$sig during ini set: the write ends whole" "left: $left; file: $(cat sig.ini)"
+      fi
+    done
+  fi
   ;;
 
 ini)
@@ -210,7 +420,7 @@ output)
 ini --help
 crc16 check.bin
 hex encode check.bin
-hex decode 313233
+hex decode --text 313233
 str2int 0x10
 time from-utc 0
 dump check.bin

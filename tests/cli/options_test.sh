@@ -28,7 +28,6 @@ pump-7	ini get --file=cfg.ini Device name
 FFFFFFFF	int2str -- -1
 0xFFFFFFFF	int2str -p 0x -w 8 -- -1
 --help	trim -- --help
--	trim -- -
 ROWS
 k scramble --key 0x5A encrypt plain.bin >a.bin
 k scramble encrypt plain.bin -k 0x5A >b.bin
@@ -53,6 +52,12 @@ batch "time from-utc -" '569646848\n0x10' '2038-01-19 03:14:08\n2020-01-01 00:00
 batch "str2int -" '0x1234\nFF\n' '4660\n255' str2int -
 batch "bcd encode -" '12\n59\n' '0x12\n0x59' bcd encode -
 batch "bcd decode -" '0x12\n0x59\n' '12\n59' bcd decode -
+batch "trim -" 'abc.!\n-x-\n' 'abc\n-x' trim -
+batch "trimzero -" '010.000.001\n007\n' '10.0.1\n7' trimzero -
+batch "int2str -" '26\n0x10\n' '001A\n0010' int2str -w 4 -
+batch "code encode -" 'Hello\n' '1819-4160-4953' code encode -
+batch "delay -" '0\n0.5\n' '' delay -
+batch "a UTF-8 mark before the first line is skipped" '\xEF\xBB\xBF0x10\n20\n' '16\n32' str2int -
 batch "crc16 --text -" '123456789\n\nA\n' '0x906E\n0x0000\n0xA3F5' crc16 --text -
 batch "an empty input gives no lines" '' '' time to-utc -
 printf '2020-01-01 00:00:00\nsoon\n2021-01-01 00:00:00\n' >bad.in

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds hosts against the packaged library, as its users would:
 #   native   installs into a scratch prefix; find_package, pkg-config, the installed kwendel
-#   deb      (a build configured with -DCMAKE_INSTALL_PREFIX=/usr) unpacks the .deb into a
-#            scratch root; find_package and pkg-config from there
+#   deb      (a build configured with -DCMAKE_INSTALL_PREFIX=/usr) makes the Debian
+#            packages, holds them to lintian and unpacks them into a scratch root;
+#            find_package and pkg-config from there
 #   windows  unpacks the CPack zips; a host loading Kwendel.dll at run time, a MinGW host
 #            linked through libKwendel.dll.a and kwendel.pc, and a host without C runtime
 #            linked by lld-link through Kwendel.lib, each run under Wine
@@ -12,6 +13,18 @@ build=$(cd "$1" && pwd) src=$(cd "$2" && pwd) kind=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+
+# A C host built with gcc alone runs, and loads no C++ runtime with the library.
+c_host_alone() {  # library folder, gcc arguments...
+  local libdir=$1
+  shift
+  gcc -std=c99 "$src/tests/consumer/consumer.c" -o "$work/c-host" "$@"
+  LD_LIBRARY_PATH="$libdir" "$work/c-host"
+  local loaded
+  loaded=$(LD_LIBRARY_PATH="$libdir" ldd "$work/c-host")
+  ! grep -qE 'libstdc\+\+|libgcc_s' <<<"$loaded" || fail "a C host loads the C++ runtime: $loaded"
+  echo "a C host built with gcc loads only: $(awk '{print $1}' <<<"$loaded" | tr '\n' ' ')"
+}
 
 # Neither the build folder nor the source folder may appear in a shipped file, as
 # written or as GNU dlltool spells it in member names (each other character as _).
@@ -34,26 +47,73 @@ if [ "$kind" = native ]; then
   cc "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel) \
     -Wl,-rpath,"$work/prefix/lib"
   "$work/pc-consumer"
+  # shellcheck disable=SC2046
+  c_host_alone "$work/prefix/lib" $(pkg-config --cflags --libs kwendel)
   "$work/prefix/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
   echo "installed kwendel runs"
 
 elif [ "$kind" = deb ]; then
   (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null)
-  deb=$(ls "$work"/pkg/kwendel_*.deb)
-  ls "$work"/pkg/kwendel-dbgsym_*.ddeb >/dev/null || fail "no kwendel-dbgsym package"
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
   libdir=/usr/lib/$multiarch
-  listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  for want in "$libdir/libkwendel.so.2" "$libdir/libkwendel.so" /usr/include/kwendel.h /usr/bin/kwendel \
-              "$libdir/pkgconfig/kwendel.pc" "$libdir/cmake/Kwendel/KwendelConfig.cmake"; do
-    grep -q "^\.$want\$" <<<"$listing" || fail "the .deb lacks $want"
-  done
+  major=$(sed -n 's/^#define KWENDEL_VERSION_MAJOR \([0-9]*\)$/\1/p' "$src/src/shared/kwendel.h")
+  # The library, its development files, the program and the Python module, each a package.
+  holds() {  # package, paths it must hold...
+    local deb listing want
+    deb=$(ls "$work"/pkg/"$1"_*.deb) || fail "no $1 package"
+    listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+    shift
+    for want in "$@"; do
+      grep -q "^\.$want\$" <<<"$listing" || fail "$(basename "$deb") lacks $want"
+    done
+  }
+  holds "libkwendel$major" "$libdir/libkwendel.so.$major" "/usr/share/doc/libkwendel$major/copyright" \
+    "/usr/share/doc/libkwendel$major/changelog.gz"
+  holds libkwendel-dev "$libdir/libkwendel.so" /usr/include/kwendel.h "$libdir/pkgconfig/kwendel.pc" \
+    "$libdir/cmake/Kwendel/KwendelConfig.cmake" /usr/share/doc/libkwendel-dev/copyright
+  holds kwendel /usr/bin/kwendel /usr/share/man/man1/kwendel.1.gz \
+    /usr/share/bash-completion/completions/kwendel /usr/share/doc/kwendel/copyright
+  holds python3-kwendel /usr/lib/python3/dist-packages/kwendel/__init__.py \
+    /usr/lib/python3/dist-packages/kwendel/py.typed /usr/share/doc/python3-kwendel/copyright
+  ls "$work"/pkg/libkwendel"$major"-dbgsym_*.ddeb "$work"/pkg/kwendel-dbgsym_*.ddeb >/dev/null ||
+    fail "no -dbgsym packages"
+  dpkg-deb -c "$work"/pkg/libkwendel"$major"_*.deb | grep -q 'libkwendel\.so$' &&
+    fail "the library package holds the link libkwendel.so, which belongs to libkwendel-dev"
+  # Debian's checks: no error, no warning.
+  command -v lintian >/dev/null || fail "lintian is not installed (Debian package lintian)"
+  if ! lint=$(lintian --fail-on error,warning "$work"/pkg/*.deb "$work"/pkg/*.ddeb 2>&1); then
+    echo "$lint"
+    fail "lintian finds errors or warnings (above)"
+  fi
+  packages=("$work"/pkg/*.deb "$work"/pkg/*.ddeb)
+  echo "lintian: no error or warning in ${#packages[@]} packages"
+  depends() { dpkg-deb -f "$work"/pkg/"$1"_*.deb Depends; }
+  depends "libkwendel$major" | grep -q libc6 || fail "libkwendel$major names no dependency on libc6"
+  ! depends "libkwendel$major" | grep -qE 'libstdc|libgcc' || fail "libkwendel$major depends on the C++ runtime"
+  depends libkwendel-dev | grep -q "libkwendel$major (= " || fail "libkwendel-dev does not depend on libkwendel$major"
+  depends kwendel | grep -q "libkwendel$major (= " || fail "kwendel does not depend on libkwendel$major"
+  depends python3-kwendel | grep -q "libkwendel$major (= " || fail "python3-kwendel does not depend on libkwendel$major"
   root="$work/root"
-  dpkg -x "$deb" "$root"
-  soname=$(objdump -p "$root$libdir"/libkwendel.so.2.* | awk '$1 == "SONAME" {print $2}')
-  [ "$soname" = libkwendel.so.2 ] || fail "SONAME is '$soname'"
-  dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the .deb names no dependency on libc6"
-  for bin in "$root$libdir"/libkwendel.so.2.* "$root/usr/bin/kwendel"; do
+  for deb in "$work"/pkg/*.deb; do dpkg -x "$deb" "$root"; done
+  so=$(ls "$root$libdir/libkwendel.so.$major".*)
+  soname=$(objdump -p "$so" | awk '$1 == "SONAME" {print $2}')
+  [ "$soname" = "libkwendel.so.$major" ] || fail "SONAME is '$soname'"
+  # Every export in the version node, as the symbols file lists it.
+  nodes=$(objdump -T "$so" | awk '$2 == "g" && $4 != "*UND*" && $NF != "KWENDEL_'"$major"'" {print $(NF-1)}' | sort -u)
+  [ "$nodes" = "KWENDEL_$major" ] || fail "exports in the version nodes: $nodes"
+  while read -r name; do
+    objdump -T "$so" | grep -qE " KWENDEL_$major +$name\$" || fail "$name is not in KWENDEL_$major"
+  done < <(grep -E '^[A-Za-z_]' "$src/exports/kwendel.exports")
+  dpkg-deb --ctrl-tarfile "$work"/pkg/libkwendel"$major"_*.deb | tar -xO ./symbols | grep -q "^ KW_CRC16_Get8@KWENDEL_$major " ||
+    fail "the symbols file does not list KW_CRC16_Get8@KWENDEL_$major"
+  echo "every export in KWENDEL_$major"
+  needed=$(readelf -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  for dep in $needed; do
+    case "$dep" in libc.so.*|libm.so.*|ld-linux*) ;; *) fail "the library needs $dep" ;; esac
+  done
+  echo "the library needs: $needed"
+  ! readelf -d "$root/usr/bin/kwendel" | grep -qE 'RUNPATH|RPATH' || fail "/usr/bin/kwendel has a RUNPATH"
+  for bin in "$so" "$root/usr/bin/kwendel"; do
     ! readelf -S "$bin" | grep -q '\.debug_info' || fail "$bin is not stripped"
   done
   no_build_paths "$root"
@@ -67,6 +127,8 @@ elif [ "$kind" = deb ]; then
   # shellcheck disable=SC2046
   cc "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel)
   LD_LIBRARY_PATH="$root$libdir" "$work/pc-consumer"
+  # shellcheck disable=SC2046
+  c_host_alone "$root$libdir" $(pkg-config --cflags --libs kwendel)
   cmake -S "$src/tests/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
   cmake --build "$work/cmake" >/dev/null
   LD_LIBRARY_PATH="$root$libdir" "$work/cmake/consumer"

@@ -18,7 +18,7 @@ std::string escaped(const std::string &text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (c >= 0x20 && c != 0x7F) {
+    if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else if (c == '\n') {
       out += "\\n";
@@ -102,6 +102,11 @@ LineReader::LineReader() : input_("-"), buf_(kLineChunk) {}
 
 bool LineReader::next(std::string &line) {
   for (;;) {
+    // A UTF-8 mark before the first line is no part of it.
+    if (number_ == 0 && start_ == 0 && (end_ >= 3 || at_end_) && !mark_checked_) {
+      mark_checked_ = true;
+      if (end_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) start_ = 3;
+    }
     const char *from = buf_.data() + start_;
     const void *newline = std::memchr(from, '\n', end_ - start_);
     if (newline || (at_end_ && start_ < end_)) {
@@ -177,7 +182,8 @@ std::int64_t parse_int(const std::string &text, const std::string &what, std::in
   }
   if (i == text.size())
     usage(what + " is not a number: \"" + text + "\" (decimal, or hex after 0x)");
-  // Digits past the 64-bit range only matter as "out of range".
+  // Digits past the 64-bit range only matter as "out of range": the value
+  // stops at `cap` before a step could wrap.
   const std::uint64_t cap = std::uint64_t{1} << 62;
   std::uint64_t v = 0;
   for (; i < text.size(); ++i) {
@@ -187,7 +193,7 @@ std::int64_t parse_int(const std::string &text, const std::string &what, std::in
     else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
     else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
     else usage(what + " is not a number: \"" + text + "\" (decimal, or hex after 0x)");
-    v = v > cap ? cap : v * base + d;
+    v = v >= cap / base ? cap : v * base + d;
   }
   const std::int64_t value =
       negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
@@ -255,13 +261,22 @@ void HexDecoder::finish() {
 
 void decode_hex(const std::string &text,
                 const std::function<void(const std::uint8_t *, std::size_t)> &emit) {
-  HexDecoder decoder(emit);
   if (text == "-") {
-    Input in("-");
+    decode_hex_file("-", emit);
+    return;
+  }
+  HexDecoder decoder(emit);
+  decoder.feed(text.data(), text.size());
+  decoder.finish();
+}
+
+void decode_hex_file(const std::string &name,
+                     const std::function<void(const std::uint8_t *, std::size_t)> &emit) {
+  HexDecoder decoder(emit);
+  {
+    Input in(name);
     std::vector<char> buf(1 << 16);
     while (const std::size_t n = in.read(buf.data(), buf.size())) decoder.feed(buf.data(), n);
-  } else {
-    decoder.feed(text.data(), text.size());
   }
   decoder.finish();
 }

@@ -27,7 +27,8 @@ struct Error {
 [[noreturn]] void fail(const std::string &message);   // status 1: refused input, failed I/O
 [[noreturn]] void usage(const std::string &message);  // status 2: a command line kwendel cannot run
 
-// The text with control characters as C escapes (\n, \x1B), fit for one line.
+// The text with every byte that is not printable ASCII as a C escape (\n,
+// \x1B, \x9B), fit for one line.
 std::string escaped(const std::string &text);
 
 // A file, or standard input for "-", read in order.
@@ -67,6 +68,7 @@ class LineReader {
   std::size_t start_ = 0, end_ = 0;
   std::uint64_t number_ = 0;
   bool at_end_ = false;
+  bool mark_checked_ = false;
 };
 
 // The one-value commands: prints convert(value) on a line, or with "-"
@@ -106,6 +108,9 @@ class HexDecoder {
 // Decodes `text`, or standard input when text is "-".
 void decode_hex(const std::string &text,
                 const std::function<void(const std::uint8_t *, std::size_t)> &emit);
+// Decodes the file `name` (standard input for "-") as it is read.
+void decode_hex_file(const std::string &name,
+                     const std::function<void(const std::uint8_t *, std::size_t)> &emit);
 
 // `target` relative to the folder `base` (both absolute, folders split by
 // `sep`), e.g. "../c/x.ini"; names compare without case when `ignore_case`.
@@ -147,6 +152,17 @@ std::string make_temp_dir(const std::string &parent);
 void remove_tree(const std::string &dir);
 char separator();
 double seconds_now();
+// While one lives, SIGINT, SIGTERM and SIGHUP wait: a write the library has
+// begun ends (its temporary file renamed into place or removed) before the
+// signal ends the program.
+void hold_signals();
+void release_signals();
+struct SignalHold {
+  SignalHold() { hold_signals(); }
+  ~SignalHold() { release_signals(); }
+  SignalHold(const SignalHold &) = delete;
+  SignalHold &operator=(const SignalHold &) = delete;
+};
 }  // namespace host
 
 #endif

@@ -1,8 +1,10 @@
 // kwendel crc16, checksum, hex, dump, cstr, bcd, int2str, str2int.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ constexpr std::size_t kCrcPiece = 1 << 20;  // KW_CRC16_Get8 per piece, then com
 constexpr std::size_t kSumPiece = 32767;    // GenChekSum takes an int16_t count
 constexpr std::size_t kHexPiece = 32766;    // Hex2Char takes at most 32,767 bytes a call
 constexpr std::size_t kCstrPiece = 16160;   // the longest array text of one call, 16 a line
+constexpr std::size_t kDumpPiece = 1 << 20, kDumpOut = 1 << 16;
 
 std::string hex16(unsigned value) {
   char text[8];
@@ -37,48 +40,68 @@ std::uint16_t text_crc(const std::string &text) {
   return crc;
 }
 
+// One result a file; with several files each line names its file, as
+// sha256sum prints them.
+void each_file(const std::vector<std::string> &files,
+               const std::function<std::string(const std::string &)> &result) {
+  for (const std::string &name : files) {
+    const std::string value = result(name);
+    write_line(files.size() > 1 ? value + "  " + name : value);
+  }
+}
+
 void add_crc16(CLI::App &app) {
-  auto *cmd = app.add_subcommand("crc16", "CRC-16/X-25 of a file, standard input or a text");
-  cmd->footer("Prints 0xXXXX. With --text -, one CRC a line for each line of standard input.");
-  auto file = std::make_shared<std::string>("-");
+  auto *cmd = app.add_subcommand("crc16", "CRC-16/X-25 of files, standard input or a text");
+  cmd->footer(
+      "Prints 0xXXXX; for several files one line a file, the CRC and the name. With\n"
+      "--text -, one CRC a line for each line of standard input.");
+  auto files = std::make_shared<std::vector<std::string>>();
   auto text = std::make_shared<std::string>();
   auto *file_option =
-      add_operand(cmd, "FILE", *file, "the bytes to check (- for standard input)", false);
+      cmd->add_option("FILE", *files, "the bytes to check (- for standard input)")->type_name("");
   auto *text_option =
       cmd->add_option("-t,--text", *text, "the CRC of this text (- for one text a line)")
           ->type_name("TEXT");
   text_option->excludes(file_option);
-  cmd->callback([file, text, text_option] {
+  cmd->callback([files, text, text_option] {
     if (text_option->count()) {
       one_or_each_line(*text, [](const std::string &t) { return hex16(text_crc(t)); });
       return;
     }
-    std::uint16_t crc = 0;
-    std::uint64_t length = 0;
-    for_each_piece(*file, kCrcPiece, [&](const std::uint8_t *p, std::size_t n) {
-      const std::uint16_t piece = KW_CRC16_Get8(p, static_cast<int32_t>(n));
-      crc = length ? kw::crc::combine(crc, piece, n) : piece;
-      length += n;
+    if (files->empty()) files->push_back("-");
+    each_file(*files, [](const std::string &name) {
+      std::uint16_t crc = 0;
+      std::uint64_t length = 0;
+      for_each_piece(name, kCrcPiece, [&](const std::uint8_t *p, std::size_t n) {
+        const std::uint16_t piece = KW_CRC16_Get8(p, static_cast<int32_t>(n));
+        crc = length ? kw::crc::combine(crc, piece, n) : piece;
+        length += n;
+      });
+      return hex16(crc);
     });
-    write_line(hex16(crc));
   });
 }
 
 void add_checksum(CLI::App &app) {
   auto *cmd = app.add_subcommand("checksum", "8-bit additive checksum");
-  cmd->footer("Prints the byte sum modulo 256 (or its complement) as 0xXX.");
-  auto file = std::make_shared<std::string>("-");
+  cmd->footer(
+      "Prints the byte sum modulo 256 (or its complement) as 0xXX; for several files\n"
+      "one line a file, the sum and the name.");
+  auto files = std::make_shared<std::vector<std::string>>();
   auto invert = std::make_shared<bool>(false);
-  add_operand(cmd, "FILE", *file, "the bytes to sum (- for standard input)", false);
+  cmd->add_option("FILE", *files, "the bytes to sum (- for standard input)")->type_name("");
   cmd->add_flag("-i,--invert", *invert, "print the complement of the sum");
-  cmd->callback([file, invert] {
-    std::uint8_t sum = 0;
-    for_each_piece(*file, kSumPiece, [&](const std::uint8_t *p, std::size_t n) {
-      sum = static_cast<std::uint8_t>(sum + GenChekSum(p, static_cast<int16_t>(n)));
+  cmd->callback([files, invert] {
+    if (files->empty()) files->push_back("-");
+    each_file(*files, [invert](const std::string &name) {
+      std::uint8_t sum = 0;
+      for_each_piece(name, kSumPiece, [&](const std::uint8_t *p, std::size_t n) {
+        sum = static_cast<std::uint8_t>(sum + GenChekSum(p, static_cast<int16_t>(n)));
+      });
+      char text[8];
+      std::snprintf(text, sizeof text, "0x%02X", *invert ? static_cast<std::uint8_t>(~sum) : sum);
+      return std::string(text);
     });
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", *invert ? static_cast<std::uint8_t>(~sum) : sum);
-    write_line(text);
   });
 }
 
@@ -99,11 +122,25 @@ void add_hex(CLI::App &app) {
   auto *decode = cmd->add_subcommand("decode", "hex text to bytes on standard output");
   decode->footer(
       "White space between digits is skipped; anything else fails, naming its offset.\n"
-      "Standard input is decoded as it arrives.");
-  auto text = std::make_shared<std::string>("-");
-  add_operand(decode, "TEXT", *text, "the hex text (- for standard input)", false);
-  decode->callback(
-      [text] { decode_hex(*text, [](const std::uint8_t *p, std::size_t n) { write_out(p, n); }); });
+      "A file or standard input is decoded as it is read; --text takes the hex text\n"
+      "from the command line.");
+  auto input = std::make_shared<std::string>("-");
+  auto text = std::make_shared<std::string>();
+  auto *file_option =
+      add_operand(decode, "FILE", *input, "the hex text to read (- for standard input)", false);
+  auto *text_option =
+      decode->add_option("-t,--text", *text, "decode this hex text")->type_name("TEXT");
+  text_option->excludes(file_option);
+  decode->callback([input, text, text_option] {
+    const auto out = [](const std::uint8_t *p, std::size_t n) { write_out(p, n); };
+    if (text_option->count()) {
+      HexDecoder decoder(out);
+      decoder.feed(text->data(), text->size());
+      decoder.finish();
+    } else {
+      decode_hex_file(*input, out);
+    }
+  });
 }
 
 void add_dump(CLI::App &app) {
@@ -119,9 +156,8 @@ void add_dump(CLI::App &app) {
       ->type_name("N");
   cmd->add_option("-g,--group", o->group, "three blanks before every N bytes")->type_name("N");
   o->sep_option = cmd->add_option("-s,--sep", o->sep, "text between bytes")->type_name("TEXT");
-  o->prefix_option =
-      cmd->add_option("-p,--prefix", o->prefix, "text before each line (0x by default)")
-          ->type_name("TEXT");
+  o->prefix_option = cmd->add_option("-p,--prefix", o->prefix, "text before the 0x of each line")
+                         ->type_name("TEXT");
   o->suffix_option =
       cmd->add_option("--suffix", o->suffix, "text after each line")->type_name("TEXT");
   cmd->callback([o] {
@@ -130,12 +166,25 @@ void add_dump(CLI::App &app) {
     const bool has_prefix = o->prefix_option->count(), has_suffix = o->suffix_option->count(),
                has_sep = o->sep_option->count();
     std::vector<char> line(o->prefix.size() + o->suffix.size() + width * (5 + o->sep.size()) + 8);
-    for_each_piece(o->file, width, [&](const std::uint8_t *p, std::size_t n) {
-      KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p,
-                    static_cast<std::uint32_t>(n), has_suffix ? o->suffix.c_str() : nullptr,
-                    has_sep ? o->sep.c_str() : nullptr, group);
-      write_line(line.data());
+    // Read in pieces of whole lines, about 1 MiB, and print through one buffer.
+    const std::size_t lines_a_piece = std::max<std::size_t>(1, kDumpPiece / width);
+    std::string out;
+    out.reserve(kDumpOut + line.size() + 1);
+    for_each_piece(o->file, width * lines_a_piece, [&](const std::uint8_t *p, std::size_t n) {
+      for (std::size_t at = 0; at < n; at += width) {
+        KW_sprintfHex(line.data(), has_prefix ? o->prefix.c_str() : nullptr, p + at,
+                      static_cast<std::uint32_t>(std::min(width, n - at)),
+                      has_suffix ? o->suffix.c_str() : nullptr, has_sep ? o->sep.c_str() : nullptr,
+                      group);
+        out += line.data();
+        out += '\n';
+        if (out.size() >= kDumpOut) {
+          write_out(out.data(), out.size());
+          out.clear();
+        }
+      }
     });
+    write_out(out.data(), out.size());
   });
 }
 
@@ -147,11 +196,16 @@ void add_cstr(CLI::App &app) {
   cmd->callback([file] {
     // Pieces of 16,160 bytes end on whole lines, so their texts join into the
     // text one call would give for the whole input.
-    write_out("{", 1);
-    for_each_piece(*file, kCstrPiece, [](const std::uint8_t *p, std::size_t n) {
+    bool any = false;
+    for_each_piece(*file, kCstrPiece, [&any](const std::uint8_t *p, std::size_t n) {
+      if (!any) write_out("{", 1);
+      any = true;
       const char *text = KW_sprintfToCstr(nullptr, p, static_cast<int32_t>(n));
       write_out(text + 1, std::strlen(text) - 3);
     });
+    // "{};" compiles only from C23 on, and an array of no bytes has no size
+    // in C: an empty input is refused rather than given text that fails.
+    if (!any) fail("an empty input has no C array text (C needs at least one element)");
     write_out("};\n", 3);
   });
 }
@@ -167,7 +221,13 @@ std::string bcd_encode(const std::string &value) {
 
 std::string bcd_decode(const std::string &value) {
   const auto in = static_cast<std::uint8_t>(parse_int(value, "byte", 0, 255));
-  if ((in >> 4) > 9 || (in & 15) > 9) usage("not a packed BCD byte (a digit above 9): " + value);
+  if ((in >> 4) > 9 || (in & 15) > 9) {
+    const bool decimal = value.find_first_not_of("0123456789") == std::string::npos;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", in);
+    usage("not a packed BCD byte (a digit above 9): " + value +
+          (decimal ? " is " + std::string(hex) + "; did you mean 0x" + value + "?" : ""));
+  }
   std::uint8_t out = 0;
   BCD2hex(&in, &out, 1);
   return std::to_string(out);
@@ -214,13 +274,16 @@ void add_int2str(CLI::App &app) {
   cmd->add_option("-p,--prefix", o->prefix, "text before the digits, at most 91 characters")
       ->type_name("TEXT");
   cmd->add_option("-w,--width", o->width, "at least 2, 4, 6 or 8 digits")->type_name("N");
-  add_operand(cmd, "VALUE", o->value, "-2147483648 to 4294967295, decimal or 0x hex");
+  add_operand(cmd, "VALUE", o->value,
+              "-2147483648 to 4294967295, decimal or 0x hex (- for one a line)");
   cmd->callback([o] {
     const auto width = static_cast<int32_t>(parse_int(o->width, "--width", 0, 8));
     if (width % 2) usage("--width is 2, 4, 6 or 8");
-    const auto value = parse_int(o->value, "value", -2147483648LL, 4294967295LL);
     if (o->prefix.size() > 91) usage("the prefix holds at most 91 characters");
-    write_line(Int2Str(nullptr, static_cast<uint32_t>(value), o->prefix.c_str(), width));
+    one_or_each_line(o->value, [&](const std::string &text) {
+      const auto value = parse_int(text, "value", -2147483648LL, 4294967295LL);
+      return std::string(Int2Str(nullptr, static_cast<uint32_t>(value), o->prefix.c_str(), width));
+    });
   });
 }
 

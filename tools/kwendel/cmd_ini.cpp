@@ -22,9 +22,11 @@ constexpr std::size_t kSectionSlot = 100;
 constexpr std::size_t kKeyRecord = 150, kKeyNameRoom = 49;
 
 struct Options {
-  std::string file, section, key, value, size, scrambler = "second", max = "1000", prefix;
-  bool force = false;
+  std::string file, section, key, value, size, scrambler = "second", max = "1000", prefix,
+                                               format = "lines", list_file;
+  bool force = false, file_is_operand = false;
   CLI::Option *file_option = nullptr, *size_option = nullptr;
+  bool file_given() const { return file_is_operand || file_option->count(); }
 };
 
 // The file a command works on, found as the library will find it.
@@ -73,21 +75,40 @@ void check_name(const std::string &name, const char *what) {
     fail(std::string("a line break in a ") + what + " name");
 }
 
+bool is_absolute_name(const std::string &name) {
+  return (!name.empty() && (name[0] == '/' || name[0] == '\\')) ||
+         (host::separator() == '\\' && name.size() > 1 && name[1] == ':');
+}
+
 Target resolve_target(const Options &o, const std::string &section) {
   const std::string exe = host::executable_dir();
   Target t;
+  if (o.file_given() && has_file_form(section))
+    usage(
+        "with --file the section is the whole text, and the library reads \"|\" as "
+        "FILE|SECTION: no section name with \"|\" can be used");
   if (has_file_form(section)) {
     t.relative = t.shown = section.substr(0, section.find('|'));
     if (t.relative.empty()) usage("FILE|SECTION names no file");
+    if (is_absolute_name(t.relative))
+      usage("FILE|SECTION takes a file name beside the kwendel program, not the path " +
+            t.relative + "; give the path with --file");
     std::string name = t.relative;
     if (host::separator() == '/')
       for (char &c : name)
         if (c == '\\') c = '/';
     t.path = exe + host::separator() + name;
-  } else if (o.file_option->count()) {
+  } else if (o.file_given()) {
     t.shown = o.file;
     if (o.file.empty()) usage("--file names no file");
-    t.path = host::absolute(o.file);
+    if (o.file == "-")
+      usage("--file -: a profile file is read and rewritten, it cannot be standard input");
+    // The library reads "\\" as a folder separator: so does every command here.
+    std::string name = o.file;
+    if (host::separator() == '/')
+      for (char &c : name)
+        if (c == '\\') c = '/';
+    t.path = host::absolute(name);
     if (t.path.empty()) fail(o.file + ": no such folder");
     t.relative = host::relative_to(exe, t.path);
     if (t.relative.empty()) fail(o.file + ": cannot be reached from the kwendel folder");
@@ -177,24 +198,231 @@ bool key_listed(const std::string &section, const std::string &key) {
   }
 }
 
+// The file's own lines, for lists longer than the library's buffers: the
+// section names in order and the key names of each, read with the profile
+// store's rules (names trimmed, ";" lines and blank lines skipped, a header
+// is "[" ... the last "]"). One pass serves a whole listing.
+struct Scan {
+  std::vector<std::string> sections;
+  std::vector<std::vector<std::string>> keys;  // keys[i]: those of sections[i]
+  // The keys of the first section of that name, the one the library reads;
+  // null when the file has no such section.
+  const std::vector<std::string> *keys_of(const std::string &section) const {
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      if (same_name(sections[i], section)) return &keys[i];
+    return nullptr;
+  }
+};
+
+Scan scan_file(const Target &t) {
+  Scan scan;
+  const auto line = [&](const char *b, const char *e) {
+    while (b < e && is_blank(*b)) ++b;
+    while (e > b && is_blank(e[-1])) --e;
+    if (b == e || *b == ';') return;
+    if (*b == '[' && e - b > 1) {
+      const char *close = e - 1;
+      while (close > b && *close != ']') --close;
+      if (close > b) {
+        scan.sections.push_back(trimmed(std::string(b + 1, close)));
+        scan.keys.emplace_back();
+        return;
+      }
+    }
+    if (scan.sections.empty()) return;  // lines before the first section
+    const char *eq =
+        static_cast<const char *>(std::memchr(b, '=', static_cast<std::size_t>(e - b)));
+    scan.keys.back().push_back(trimmed(std::string(b, eq ? eq : e)));
+  };
+  Input in(t.path);
+  std::vector<char> buf(1 << 16);
+  std::string carry;
+  while (const std::size_t n = in.read(buf.data(), buf.size())) {
+    const char *p = buf.data(), *end = p + n;
+    for (;;) {
+      const char *brk = p;
+      while (brk < end && *brk != '\r' && *brk != '\n') ++brk;
+      if (brk == end) {
+        carry.append(p, end);
+        break;
+      }
+      if (carry.empty()) {
+        line(p, brk);
+      } else {
+        carry.append(p, brk);
+        line(carry.data(), carry.data() + carry.size());
+        carry.clear();
+      }
+      p = brk + 1;
+    }
+  }
+  if (!carry.empty()) line(carry.data(), carry.data() + carry.size());
+  return scan;
+}
+
+// The section names, in file order. The library lists 10,000 bytes of names:
+// past that the file is read here, and must agree with what the library gave.
 std::vector<std::string> section_names(const Target &t, const std::string &prefix) {
   std::vector<char> slots((kSectionList / 2 + 1) *
                           kSectionSlot);  // 10,000 bytes list at most 5,000
-  const uint16_t n = KW_GetSections_Ex(slots.data(), prefix.c_str());
-  std::vector<std::string> names;
-  std::size_t listed = 0;
+  const uint16_t n = KW_GetSections_Ex(slots.data(), "");
+  std::vector<std::string> listed;
+  std::size_t bytes = 0;
+  bool whole = true;
   for (uint16_t k = 0; k < n; ++k) {
     const char *name = &slots[kSectionSlot * k];
-    listed += std::strlen(name) + 1;
-    if (std::strlen(name) >= kSectionSlot - 1)
-      fail(t.shown + ": a section name is longer than the " + std::to_string(kSectionSlot - 1) +
-           " characters the list holds");
-    if (*name) names.push_back(name);
+    bytes += std::strlen(name) + 1;
+    if (std::strlen(name) >= kSectionSlot - 1) whole = false;
+    if (*name) listed.push_back(name);
   }
-  if (prefix.empty() && listed + 2 >= kSectionList)
-    fail(t.shown + ": the section names pass the " + std::to_string(kSectionList) +
-         " bytes the library lists");
+  if (bytes + 2 >= kSectionList) whole = false;
+  std::vector<std::string> names = listed;
+  if (!whole) {
+    names = scan_file(t).sections;
+    bool agree = names.size() >= listed.size();
+    for (std::size_t k = 0; agree && k < listed.size(); ++k)
+      agree = names[k].compare(0, listed[k].size(), listed[k]) == 0;
+    if (!agree)
+      fail(t.shown + ": the section names pass the " + std::to_string(kSectionList) +
+           " bytes the library lists, and the file does not read as the library read it");
+  }
+  std::vector<std::string> out;
+  for (const std::string &name : names)
+    if (name.compare(0, prefix.size(), prefix) == 0) out.push_back(name);
+  return out;
+}
+
+bool section_listed(const Target &t, const std::string &section) {
+  const std::string name = trimmed(section_name(section));
+  for (const std::string &listed : section_names(t, ""))
+    if (same_name(trimmed(listed), name)) return true;
+  return false;
+}
+
+// The key names of a section, each once (the first spelling; a get finds the
+// first line), in file order. The library's records (at most 65,535, cut at
+// 250,000 bytes of lines) are checked against the file's own lines, which
+// also give names longer than a record holds.
+std::vector<std::string> key_names(const Target &t, const std::string &section, const Scan &file) {
+  const std::vector<std::string> *listed = file.keys_of(trimmed(section_name(section)));
+  if (!listed) fail("section " + section_name(section) + " not found");
+  const std::vector<std::string> &keys = *listed;
+  const auto want = static_cast<int32_t>(std::min<std::size_t>(keys.size() + 1, 65535));
+  std::vector<char> records(kKeyRecord * static_cast<std::size_t>(want));
+  const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), want);
+  bool agree = true;
+  for (uint16_t k = 0; agree && k < n; ++k) {
+    const char *r = &records[kKeyRecord * k];
+    if (!r[0] && !r[kKeyRecord / 3] && k + 1 == n && k >= keys.size()) break;  // empty list
+    const std::string name = trimmed(r);
+    agree = k < keys.size() && keys[k].compare(0, name.size(), name) == 0;
+  }
+  if (!agree)
+    fail(t.shown + ": the keys of " + section_name(section) +
+         " do not read as the library lists them");
+  std::vector<std::string> names;
+  for (const std::string &name : keys) {
+    bool seen = false;
+    for (const std::string &kept : names) seen = seen || same_name(kept, name);
+    if (!seen) names.push_back(name);
+  }
   return names;
+}
+
+// How a list is printed: lines as the file has them, JSON, or shell words.
+enum class Format { kLines, kJson, kSh };
+
+Format format_of(const std::string &name) {
+  if (name == "lines") return Format::kLines;
+  if (name == "json") return Format::kJson;
+  if (name == "sh") return Format::kSh;
+  usage("--format is lines, json or sh");
+}
+
+// A JSON string of any bytes: UTF-8 as it is, every other byte as the
+// character of its code (\u00XX), so the output is always valid JSON.
+std::string json_string(const std::string &text) {
+  std::string out = "\"";
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    std::size_t len = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
+    bool valid = len > 0 && i + len <= n;
+    for (std::size_t k = 1; valid && k < len; ++k) valid = (p[i + k] & 0xC0) == 0x80;
+    if (valid && len > 1) {  // no overlong forms, surrogates or codes past U+10FFFF
+      const unsigned b = p[i + 1];
+      valid = !(len == 2 && c < 0xC2) && !(len == 3 && c == 0xE0 && b < 0xA0) &&
+              !(len == 3 && c == 0xED && b >= 0xA0) && !(len == 4 && c == 0xF0 && b < 0x90) &&
+              !(len == 4 && (c > 0xF4 || (c == 0xF4 && b >= 0x90)));
+    }
+    if (valid && len > 1) {
+      out.append(text, i, len);
+      i += len;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04X", c);
+      out += esc;
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+std::string sh_quoted(const std::string &text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string sh_name(const std::string &name) {
+  bool ok = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+  for (const char c : name)
+    ok = ok &&
+         ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+  if (!ok) fail("not a shell variable name, which --format sh needs: " + name);
+  return name;
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// key=value lines, a JSON object, or shell assignments (`prefix` before each name).
+void print_entries(Format f, const Entries &entries, const std::string &sh_prefix) {
+  if (f == Format::kJson) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      out +=
+          (i ? ", " : "") + json_string(entries[i].first) + ": " + json_string(entries[i].second);
+    write_line(out + "}");
+    return;
+  }
+  for (const auto &e : entries)
+    write_line(f == Format::kSh ? sh_name(sh_prefix + e.first) + "=" + sh_quoted(e.second)
+                                : e.first + "=" + e.second);
+}
+
+// A key the library cannot read by name is refused rather than listed wrong.
+Entries section_entries(const Target &t, const std::string &section,
+                        const std::vector<std::string> &names) {
+  Entries entries;
+  for (const std::string &name : names) {
+    if (name.size() < 2 || name.size() > 60)
+      fail(section_name(section) + ": the key " + name +
+           " cannot be read by name (key names have 2 to 60 characters)");
+    entries.emplace_back(name, read_value(t, section, name));
+  }
+  return entries;
 }
 
 // A write that did not take: the reason when the system shows one.
@@ -213,7 +441,21 @@ std::string as_read_back(const std::string &value) {
   return value;
 }
 
+// The bytes check_is_text refuses in a file: what is written must read again.
+void check_text_bytes(const std::string &text, const char *what) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && !is_blank(c)) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(c));
+      fail(std::string("a control byte (") + byte + ") in the " + what +
+           ": the file would no longer read as text");
+    }
+}
+
 void check_writable(const std::string &section, const std::string &key, const std::string &value) {
+  check_text_bytes(section, "section name");
+  check_text_bytes(key, "key name");
+  check_text_bytes(value, "value");
   if (key.find('=') != std::string::npos) fail("a key name cannot hold \"=\": " + key);
   if (key[0] == '[' || key[0] == ';') fail("a key name cannot begin with \"[\" or \";\": " + key);
   if (section.find_first_of("\r\n") != std::string::npos) fail("a line break in a section name");
@@ -317,6 +559,12 @@ std::string stdin_value() {
   return value;
 }
 
+// Shown under every ini command: the options ini takes before or after it.
+const char kIniOptions[] =
+    "Options of ini, before or after the command:\n"
+    "  -f,--file PATH                  the profile file\n"
+    "  --force                         read or edit a file that does not look like text";
+
 const char kFooter[] =
     "SECTION is a section of the --file file, or FILE|SECTION for a file beside the\n"
     "kwendel program. Every write is read back and fails when the value does not\n"
@@ -334,7 +582,7 @@ void add_ini(CLI::App &app) {
   ini->add_flag("--force", o->force, "read or edit a file that does not look like text");
 
   auto command = [&](const char *name, const char *summary) {
-    return ini->add_subcommand(name, summary)->fallthrough();
+    return ini->add_subcommand(name, summary)->fallthrough()->footer(kIniOptions);
   };
   auto section_operand = [&](CLI::App *sub) {
     add_operand(sub, "SECTION", o->section, "a section, or FILE|SECTION");
@@ -376,7 +624,10 @@ void add_ini(CLI::App &app) {
     check_writable(section, o->key, value);
     const Target t = resolve_target(*o, section);
     check_target(*o, t, Need::kFolder);
-    KW_WriteIniString_Ex(section.c_str(), o->key.c_str(), value.c_str());
+    {
+      const host::SignalHold hold;
+      KW_WriteIniString_Ex(section.c_str(), o->key.c_str(), value.c_str());
+    }
     const std::string back = read_value(t, section, o->key);
     if (back != as_read_back(value)) not_done(t, "the value was not stored", back);
   });
@@ -389,7 +640,10 @@ void add_ini(CLI::App &app) {
     check_name(o->key, "key");
     const Target t = resolve_target(*o, section);
     check_target(*o, t, Need::kExistingFile);
-    KW_Ini_DeleteKey_Ex(section.c_str(), o->key.c_str());
+    {
+      const host::SignalHold hold;
+      KW_Ini_DeleteKey_Ex(section.c_str(), o->key.c_str());
+    }
     if (key_listed(section, o->key)) not_done(t, "not deleted", "");
   });
 
@@ -399,48 +653,106 @@ void add_ini(CLI::App &app) {
     const std::string section = section_of(*o, false);
     const Target t = resolve_target(*o, section);
     check_target(*o, t, Need::kExistingFile);
-    KW_Ini_DeleteSection_Ex(section.c_str());
-    const std::string name = trimmed(section_name(section));
-    for (const std::string &listed : section_names(t, ""))
-      if (same_name(trimmed(listed), name)) not_done(t, "not deleted", "");
+    {
+      const host::SignalHold hold;
+      KW_Ini_DeleteSection_Ex(section.c_str());
+    }
+    if (section_listed(t, section)) not_done(t, "not deleted", "");
   });
+
+  const auto format_option = [o](CLI::App *sub) {
+    sub->add_option("--format", o->format, "lines (the default), json or sh")->type_name("FORMAT");
+  };
 
   auto *sections = command("sections", "list the section names (needs --file)");
   add_operand(sections, "PREFIX", o->prefix, "only names that begin with this (case matters)",
               false);
+  format_option(sections);
   sections->callback([o] {
+    const Format f = format_of(o->format);
     if (!o->file_option->count()) usage("sections needs --file PATH");
     const Target t = resolve_target(*o, "");
     check_target(*o, t, Need::kExistingFile);
-    section_names(t, "");  // fails when the list was cut
-    for (const std::string &name : section_names(t, o->prefix)) write_line(name);
+    const std::vector<std::string> names = section_names(t, o->prefix);
+    if (f == Format::kJson) {
+      std::string out = "[";
+      for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + json_string(names[i]);
+      write_line(out + "]");
+      return;
+    }
+    for (const std::string &name : names) write_line(f == Format::kSh ? sh_quoted(name) : name);
   });
 
   auto *keys = command("keys", "list the key=value lines of a section");
   section_operand(keys);
   keys->add_option("-m,--max", o->max, "at most this many keys (1000 by default)")->type_name("N");
+  format_option(keys);
+  keys->footer(
+      std::string(kIniOptions) +
+      "\n\nStatus 1 when the section holds more than --max keys, after the first of them.");
   keys->callback([o, section_of] {
     const std::string section = section_of(*o);
-    const auto max = static_cast<int32_t>(parse_int(o->max, "--max", 1, 60000));
+    const Format f = format_of(o->format);
+    const auto max = static_cast<std::size_t>(parse_int(o->max, "--max", 1, 1000000));
     const Target t = resolve_target(*o, section);
     check_target(*o, t, Need::kExistingFile);
-    std::vector<char> records(kKeyRecord * static_cast<std::size_t>(max));
-    const uint16_t n = KW_GetAllKeys_Ex(section.c_str(), records.data(), max);
-    bool cut_name = false;
-    for (uint16_t k = 0; k < n; ++k) {
-      const char *r = &records[kKeyRecord * k];
-      if (!r[0] && !r[kKeyRecord / 3]) continue;
-      // The record holds 49 characters of the name and 99 of the value after
-      // the last "=": the value is read again whole.
-      const std::string name = r;
-      if (name.size() >= kKeyNameRoom) {
-        cut_name = true;
-        continue;
-      }
-      write_line(name + "=" + read_value(t, section, trimmed(name)));
+    std::vector<std::string> names = key_names(t, section, scan_file(t));
+    const std::size_t held = names.size();
+    if (held > max) names.resize(max);
+    print_entries(f, section_entries(t, section, names), "");
+    if (held > max)
+      fail(section_name(section) + ": holds " + std::to_string(held) + " keys; --max " +
+           std::to_string(max) + " listed");
+  });
+
+  auto *list = command("list", "list every key and value of a file, or of one section");
+  add_operand(list, "FILE", o->list_file, "the profile file");
+  add_operand(list, "SECTION", o->section, "only this section", false);
+  format_option(list);
+  list->footer(
+      "Options of ini: --force (as above).\n\n"
+      "Lines: a [section] line before its key=value lines. JSON: an object of\n"
+      "sections, each an object of keys. sh: SECTION_KEY='value' (KEY='value' for one\n"
+      "section).");
+  list->callback([o] {
+    const Format f = format_of(o->format);
+    if (o->file_option->count()) usage("list takes its file as FILE, not --file");
+    if (has_file_form(o->section))
+      usage("the section of list is the whole text: no \"|\" (the file is FILE)");
+    // The same checks and the same file as --file FILE.
+    o->file = o->list_file;
+    o->file_is_operand = true;
+    const Target t = resolve_target(*o, o->section);
+    check_target(*o, t, Need::kExistingFile);
+    if (!o->section.empty()) {
+      check_name(o->section, "section");
+      print_entries(f, section_entries(t, o->section, key_names(t, o->section, scan_file(t))), "");
+      return;
     }
-    if (cut_name) fail("key names of 49 characters or more are not listed whole; get them by name");
-    if (n == max) fail("the section may hold more than --max " + std::to_string(max) + " keys");
+    const Scan file = scan_file(t);
+    std::vector<std::string> sections;
+    for (const std::string &name : section_names(t, "")) {
+      bool seen = false;  // a second [name] adds no keys: the first one is read
+      for (const std::string &kept : sections) seen = seen || same_name(kept, name);
+      if (!seen) sections.push_back(name);
+    }
+    std::string json = "{";
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      const std::string &name = sections[i];
+      check_name(name, "section");
+      const Entries entries = section_entries(t, name, key_names(t, name, file));
+      if (f == Format::kJson) {
+        json += (i ? ", " : "") + json_string(name) + ": {";
+        for (std::size_t k = 0; k < entries.size(); ++k)
+          json += (k ? ", " : "") + json_string(entries[k].first) + ": " +
+                  json_string(entries[k].second);
+        json += "}";
+      } else {
+        if (f == Format::kLines) write_line("[" + name + "]");
+        print_entries(f, entries, f == Format::kSh ? name + "_" : "");
+      }
+    }
+    if (f == Format::kJson) write_line(json + "}");
   });
 
   for (const bool scrambled : {false, true}) {
@@ -487,12 +799,15 @@ void add_ini(CLI::App &app) {
     write->callback([o, section_of, scrambled] {
       std::string section = section_of(*o);
       check_name(o->key, "key");
+      check_text_bytes(section, "section name");
+      check_text_bytes(o->key, "key name");
       const Scrambler s = scrambler_of(o->scrambler);
       const std::vector<std::uint8_t> data = block_argument(o->value);
       const Target t = resolve_target(*o, section);
       check_target(*o, t, Need::kFolder);
       const std::string plain_section = section;
       std::vector<std::uint8_t> back(data.size());
+      const host::SignalHold hold;
       if (!scrambled) {
         if (!KW_ini_WriteHex_Ex(section.c_str(), o->key.c_str(), data.data(),
                                 static_cast<int32_t>(data.size())))

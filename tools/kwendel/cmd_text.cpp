@@ -14,25 +14,89 @@ namespace cli {
 
 namespace {
 
+// KW_TrimZero's limit: 99 characters before the first blank.
+constexpr std::size_t kTrimZeroRoom = 99;
+
+std::string trim(const std::string &text) {
+  std::vector<char> buf(text.begin(), text.end());
+  buf.push_back('\0');
+  KW_MyTrim(buf.data());
+  return buf.data();
+}
+
+// Leading zeros dropped from each dotted group, as KW_TrimZero drops them,
+// except that a group of zeros keeps one: 10.0.0.1 stays an address, where
+// the library's call gives 10...1.
+std::string trimzero(const std::string &text) {
+  const std::string head = text.substr(0, text.find(' '));
+  if (head.size() > kTrimZeroRoom)
+    fail("longer than the " + std::to_string(kTrimZeroRoom) +
+         " characters trimzero takes before a blank: " + std::to_string(head.size()));
+  std::vector<char> buf(head.begin(), head.end());
+  buf.resize(kTrimZeroRoom + 1, '\0');
+  KW_TrimZero(buf.data());
+  const std::string trimmed = buf.data();
+  // The call keeps every dot, so group k of the result is group k of the input.
+  std::string out;
+  std::size_t from = 0, at = 0;
+  for (;;) {
+    const std::size_t end = trimmed.find('.', at), in_end = head.find('.', from);
+    const std::string group = trimmed.substr(at, end == std::string::npos ? end : end - at);
+    const bool had_digits = (in_end == std::string::npos ? head.size() : in_end) > from;
+    out += group.empty() && had_digits ? "0" : group;
+    if (end == std::string::npos) break;
+    out += '.';
+    at = end + 1;
+    from = in_end + 1;
+  }
+  return out;
+}
+
 void add_trim(CLI::App &app) {
   auto text = std::make_shared<std::string>();
-  auto *trim = app.add_subcommand("trim", "cut trailing characters that are not letters or digits");
-  add_operand(trim, "TEXT", *text, "the text");
-  trim->callback([text] {
-    std::vector<char> buf(text->begin(), text->end());
-    buf.push_back('\0');
-    KW_MyTrim(buf.data());
-    write_line(buf.data());
-  });
-  auto *trimzero =
+  auto *trim_cmd =
+      app.add_subcommand("trim", "cut trailing characters that are not letters or digits");
+  add_operand(trim_cmd, "TEXT", *text, "the text (- for one a line from standard input)");
+  trim_cmd->callback([text] { one_or_each_line(*text, trim); });
+  auto *trimzero_cmd =
       app.add_subcommand("trimzero", "drop leading zeros of dotted groups (192.168.001.010)");
-  add_operand(trimzero, "TEXT", *text, "the text");
-  trimzero->callback([text] {
-    std::vector<char> buf(text->begin(), text->end());
-    buf.resize(std::max<std::size_t>(buf.size() + 1, 100), '\0');
-    KW_TrimZero(buf.data());
-    write_line(buf.data());
-  });
+  trimzero_cmd->footer(
+      "The text is cut at its first blank; a group of zeros keeps one (10.0.0.1).\n"
+      "At most 99 characters before the blank.");
+  add_operand(trimzero_cmd, "TEXT", *text, "the text (- for one a line from standard input)");
+  trimzero_cmd->callback([text] { one_or_each_line(*text, trimzero); });
+}
+
+// The code takes printable ASCII from "0" up; the library would also take
+// bytes from 0x80, whose codes may not decode back.
+std::string code_encode(const std::string &text) {
+  if (text.size() > 38) fail("at most 38 characters");
+  for (const unsigned char c : text)
+    if (c < '0' || c > '~')
+      fail(c >= 0x80 ? "cannot code this text: only ASCII characters from '0' to '~'"
+                     : "cannot code this text: characters below '0' (blank, -, ., ...)");
+  char in[128] = {}, out[100] = {};
+  std::memcpy(in, text.c_str(), text.size());
+  KW_AsciiConvert(1, out, in);
+  if (!out[0]) fail("cannot code this text");
+  return out;
+}
+
+// Only a tagged code that the text gives back: any other digits would
+// decode to some bytes.
+std::string code_decode(const std::string &code) {
+  if (code.size() > 99) fail("at most 99 characters");
+  if (code.size() < 2 || code.compare(0, 2, "18") != 0 ||
+      code.find_first_not_of("0123456789-") != std::string::npos)
+    fail("not a code: a code is 18 followed by digits in groups split by -");
+  char in[128] = {}, out[100] = {};
+  std::memcpy(in, code.c_str(), code.size());
+  KW_AsciiConvert(2, out, in);
+  const std::string text = out;
+  bool codes_back = true;
+  for (const unsigned char c : text) codes_back = codes_back && c >= '0' && c <= '~';
+  if (!codes_back || code_encode(text) != code) fail("not a code of a text: " + code);
+  return text;
 }
 
 void add_code(CLI::App &app) {
@@ -40,21 +104,13 @@ void add_code(CLI::App &app) {
   cmd->footer("The code hides text from a casual look; it protects nothing.");
   cmd->require_subcommand(1);
   auto text = std::make_shared<std::string>();
-  for (int mode : {1, 2}) {
-    auto *sub = mode == 1 ? cmd->add_subcommand("encode",
-                                                "a text (letters, digits, at most 38) to its code")
-                          : cmd->add_subcommand("decode", "a code back to its text");
-    add_operand(sub, mode == 1 ? "TEXT" : "CODE", *text, "at most 99 characters");
-    sub->callback([text, mode] {
-      if (text->size() > 99) usage("at most 99 characters");
-      char in[128] = {}, out[100] = {};
-      std::memcpy(in, text->c_str(), text->size());
-      KW_AsciiConvert(mode, out, in);
-      if (mode == 1 && !out[0])
-        fail("cannot code this text: characters below '0' (blank, -, ., ...) or longer than 38");
-      write_line(out);
-    });
-  }
+  auto *encode = cmd->add_subcommand(
+      "encode", "a text (ASCII letters, digits and signs from 0 up, at most 38) to its code");
+  add_operand(encode, "TEXT", *text, "the text (- for one a line from standard input)");
+  encode->callback([text] { one_or_each_line(*text, code_encode); });
+  auto *decode = cmd->add_subcommand("decode", "a code back to its text");
+  add_operand(decode, "CODE", *text, "the code (- for one a line from standard input)");
+  decode->callback([text] { one_or_each_line(*text, code_decode); });
 }
 
 void add_scramble(CLI::App &app) {
@@ -91,11 +147,26 @@ void add_scramble(CLI::App &app) {
 void add_delay(CLI::App &app) {
   auto *cmd = app.add_subcommand("delay", "wait a number of milliseconds");
   auto ms = std::make_shared<std::string>();
-  add_operand(cmd, "MS", *ms, "0 to 86400000, fractions too");
+  add_operand(cmd, "MS", *ms, "0 to 86400000, fractions too (- for one a line, in turn)");
   cmd->callback([ms] {
-    const double value = parse_double(*ms, "delay");
-    if (!(value >= 0) || value > 86400000.0) usage("the delay is 0 to 86,400,000 ms");
-    KW_AccurateDelayMs(value);
+    const auto wait = [](const std::string &text) {
+      const double value = parse_double(text, "delay");
+      if (!(value >= 0) || value > 86400000.0) usage("the delay is 0 to 86,400,000 ms");
+      KW_AccurateDelayMs(value);
+    };
+    if (*ms != "-") {
+      wait(*ms);
+      return;
+    }
+    LineReader lines;
+    std::string line;
+    while (lines.next(line)) {
+      try {
+        wait(line);
+      } catch (const Error &e) {
+        throw Error{kFailed, "line " + std::to_string(lines.number()) + ": " + e.message};
+      }
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -135,6 +136,12 @@ void add_time(CLI::App &app) {
     KW_Time_String2tm(&t, o->first.c_str());
     const auto minutes = parse_int(o->second, "minutes", -35791394, 35791394);
     t.tm_isdst = -1;
+    // A local time skipped by a clock change (02:30 on a spring-forward night)
+    // does not exist; mktime moves it, as date -d refuses it.
+    struct tm probe = t;
+    std::mktime(&probe);
+    if (probe.tm_hour != t.tm_hour || probe.tm_min != t.tm_min || probe.tm_mday != t.tm_mday)
+      fail("no such local time: " + o->first + " (skipped by a clock change)");
     KW_Time_AddMinutes(&t, static_cast<int32_t>(minutes));
     char text[20];
     KW_Time_tm2String(text, t);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -82,6 +83,22 @@ void remove_tree(const std::string &dir) {
       [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
       FTW_DEPTH | FTW_PHYS);
 }
+
+namespace {
+sigset_t g_saved_mask;
+}  // namespace
+
+void hold_signals() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  sigprocmask(SIG_BLOCK, &held, &g_saved_mask);
+}
+
+// A signal that came meanwhile is delivered here and ends the program.
+void release_signals() { sigprocmask(SIG_SETMASK, &g_saved_mask, nullptr); }
 
 double seconds_now() {
   struct timespec ts;

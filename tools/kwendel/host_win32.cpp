@@ -106,6 +106,22 @@ void remove_tree(const std::string &dir) {
   RemoveDirectoryA(dir.c_str());
 }
 
+namespace {
+volatile LONG g_interrupted = 0;
+BOOL WINAPI defer_interrupt(DWORD) {
+  InterlockedExchange(&g_interrupted, 1);
+  return TRUE;
+}
+}  // namespace
+
+// Ctrl+C or Ctrl+Break during a write is kept, and ends the program after it.
+void hold_signals() { SetConsoleCtrlHandler(defer_interrupt, TRUE); }
+
+void release_signals() {
+  SetConsoleCtrlHandler(defer_interrupt, FALSE);
+  if (InterlockedCompareExchange(&g_interrupted, 0, 0)) ExitProcess(130);
+}
+
 double seconds_now() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);

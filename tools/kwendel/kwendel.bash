@@ -1,7 +1,7 @@
 # bash completion for kwendel(1): commands, subcommands, options and files.
 _kwendel() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local valued=" -f --file -n --size -s --scrambler -m --max -t --text -w --width -g --group --sep -p --prefix --suffix -k --key "
+  local valued=" -f --file -n --size -s --scrambler -m --max -t --text -w --width -g --group --sep -p --prefix --suffix -k --key --format "
   local command="" sub="" i word
   # The command and its subcommand are the first words that are neither
   # options nor option values.
@@ -30,6 +30,10 @@ _kwendel() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "lines json sh" -- "$cur")
+      return
+      ;;
   esac
   if [[ $valued == *" $prev "* ]]; then
     COMPREPLY=()
@@ -39,23 +43,26 @@ _kwendel() {
   local subs="" opts="-h --help" files=""
   case $command in
     "")
-      subs="ini crc16 checksum hex dump cstr bcd int2str str2int time trim trimzero code scramble delay clip demo"
+      subs="ini crc16 checksum hex dump cstr bcd int2str str2int time trim trimzero code scramble delay clip demo help"
       opts="-h --help -V --version"
       ;;
     ini)
-      subs="get set del del-section sections keys get-hex set-hex get-enc set-enc"
+      subs="get set del del-section sections keys list get-hex set-hex get-enc set-enc"
       opts+=" -f --file --force"
       case $sub in
         get-hex) opts+=" -n --size" ;;
         get-enc) opts+=" -n --size -s --scrambler" ;;
         set-enc) opts+=" -s --scrambler" ;;
-        keys) opts+=" -m --max" ;;
+        keys) opts+=" -m --max --format" ;;
+        sections) opts+=" --format" ;;
+        list) opts+=" --format" files=1 ;;
       esac
       ;;
     time) subs="now utc to-utc from-utc diff add-minutes tz" ;;
     hex)
       subs="encode decode"
-      [[ $sub == encode ]] && files=1
+      [[ -n $sub ]] && files=1
+      [[ $sub == decode ]] && opts+=" -t --text"
       ;;
     bcd | code) subs="encode decode" ;;
     scramble)

@@ -1,6 +1,7 @@
 // kwendel: call the Kwendel helpers from a shell or a script.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -72,6 +73,38 @@ void name_groups(CLI::App &app) {
   }
 }
 
+// Whether `name` ("--prefix") is a flag of any command: a flag takes no value.
+bool is_flag(const CLI::App &app, const std::string &name) {
+  const CLI::Option *o = app.get_option_no_throw(name);
+  if (o && o->get_type_size() == 0) return true;
+  for (const CLI::App *sub : app.get_subcommands([](const CLI::App *) { return true; }))
+    if (is_flag(*sub, name)) return true;
+  return false;
+}
+
+// The words as CLI11 should read them. "--opt=" gives --opt the empty value,
+// as getopt_long reads it (CLI11 would take the next word), and
+// "help COMMAND..." is "COMMAND... --help".
+std::vector<std::string> normalised_words(const CLI::App &app, int argc, char **argv) {
+  std::vector<std::string> words;
+  int i = 1;
+  const bool help = argc > 1 && std::string(argv[1]) == "help";
+  if (help) ++i;
+  for (bool options = true; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") options = false;
+    if (options && word.size() > 3 && word.compare(0, 2, "--") == 0 && word.back() == '=' &&
+        word.find('=') == word.size() - 1 && !is_flag(app, word.substr(0, word.size() - 1))) {
+      words.push_back(word.substr(0, word.size() - 1));
+      words.emplace_back();
+      continue;
+    }
+    words.push_back(word);
+  }
+  if (help) words.emplace_back("--help");
+  return words;
+}
+
 void report(const CLI::App &app, const std::string &message) {
   std::fflush(stdout);
   const std::vector<const CLI::App *> chain = command_chain(app);
@@ -98,14 +131,16 @@ int main(int argc, char **argv) {
   cli::add_text(app);
   cli::add_demo(app);
   name_groups(app);
-  // "kwendel help" as well as "kwendel --help".
-  app.add_subcommand("help", "")->group("")->callback([] { throw CLI::CallForHelp(); });
 
   try {
     try {
-      app.parse(argc, argv);
+      std::vector<std::string> words = normalised_words(app, argc, argv);
+      std::reverse(words.begin(), words.end());  // CLI11 takes them last first
+      app.parse(words);
     } catch (const CLI::CallForHelp &) {
-      const bool top = command_chain(app).back()->get_name() == "help";
+      // "kwendel nosuch --help" is an unknown command, not a call for help.
+      if (!app.remaining(true).empty()) throw CLI::ExtrasError(app.remaining(true));
+      const bool top = command_chain(app).size() == 1;
       const std::string text =
           top ? app.get_formatter()->make_help(&app, "kwendel", CLI::AppFormatMode::Normal)
               : app.help();
