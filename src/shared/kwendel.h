@@ -133,9 +133,10 @@ KW_EXPORT void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, c
  * every lookup drops, do not count). The section is the name after "file|";
  * the LockInfo.dll form, which tests no names, is held to this too. A refused
  * write touches no file: KW_ini_WriteHex_Ex returns 0, the others return
- * nothing. KW_ini_WriteHex_Ex also returns 0 when the system's write failed
- * (a missing folder, a read-only file, a lock that did not come in time). Windows' own profile calls would store such text raw, so the library
- * checks it before the platform call, the same way on both systems. */
+ * nothing. Windows' own profile calls would store such text raw, so the
+ * library checks it before the platform call, the same way on both systems.
+ * KW_ini_WriteHex_Ex also returns 0 when the system's write failed (a missing
+ * folder, a read-only file, a lock that did not come in time). */
 
 /* Stores value under key. An empty value is refused (use KW_Ini_DeleteKey_Ex). */
 KW_EXPORT void KWAPI KW_WriteIniString_Ex(const char *section, const char *key, const char *value);
