@@ -27,7 +27,7 @@
 
 #include "kwendel.h"
 #include "platform/posix/ini/document.h"
-#include "platform/posix/ini/file_replace.h"
+#include "platform/posix/ini/file_read.h"
 #include "platform/posix/ini_engine.h"
 
 namespace {
@@ -145,7 +145,17 @@ void CachedRead_InihParsedOnce(benchmark::State &state) {
   const std::string wanted = t.section + "\n" + t.key;
   for (auto _ : state) benchmark::DoNotOptimize(all.find(wanted));
 }
+// One stat of the same full path: the floor of a read that must look at the file.
+void CachedRead_Stat(benchmark::State &state) {
+  const std::string &path = settled_file(state.range(0));
+  struct stat st;
+  for (auto _ : state) {
+    stat(path.c_str(), &st);
+    benchmark::DoNotOptimize(st);
+  }
+}
 BENCHMARK(CachedRead_Kwendel)->Apply(apply_sizes);
+BENCHMARK(CachedRead_Stat)->Apply(apply_sizes);
 BENCHMARK(CachedRead_Engine)->Apply(apply_sizes);
 BENCHMARK(CachedRead_InihParsedOnce)->Apply(apply_sizes);
 
