@@ -16,6 +16,7 @@
 #define SI_NO_CONVERSION 1
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -156,6 +157,42 @@ void CachedRead_Stat(benchmark::State &state) {
 }
 BENCHMARK(CachedRead_Kwendel)->Apply(apply_sizes);
 BENCHMARK(CachedRead_Stat)->Apply(apply_sizes);
+
+// The same two side by side: blocks of each in turn, so that whatever else
+// the machine does falls on both alike, and the medians of the blocks.
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+void SideBySide_CachedReadAndStat(benchmark::State &state) {
+  const long keys = state.range(0);
+  const std::string &path = settled_file(keys);
+  const Target t(keys);
+  const std::string section = file_name("read", keys) + "|" + t.section;
+  constexpr int kBlock = 200;
+  char buf[256];
+  struct stat st;
+  std::vector<double> ours, stats;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; ++i) {
+      KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
+      benchmark::DoNotOptimize(buf);
+    }
+    const auto between = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; ++i) {
+      stat(path.c_str(), &st);
+      benchmark::DoNotOptimize(st);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    ours.push_back(std::chrono::duration<double, std::nano>(between - start).count() / kBlock);
+    stats.push_back(std::chrono::duration<double, std::nano>(end - between).count() / kBlock);
+  }
+  state.counters["read_ns"] = median_of(ours);
+  state.counters["stat_ns"] = median_of(stats);
+  state.counters["ratio"] = median_of(ours) / median_of(stats);
+}
+BENCHMARK(SideBySide_CachedReadAndStat)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CachedRead_Engine)->Apply(apply_sizes);
 BENCHMARK(CachedRead_InihParsedOnce)->Apply(apply_sizes);
 

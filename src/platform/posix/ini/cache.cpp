@@ -92,8 +92,8 @@ std::shared_ptr<const Document> current_document(const char *file) {
     cache().forget(file);
     return empty_document();
   }
-  const ParseCache::Kept kept = cache().find(file, std::strlen(file));
-  if (kept.trusted && kept.stamp == stamp_of(named)) return kept.doc;
+  ParseCache::Kept kept = cache().find(file, std::strlen(file));
+  if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
 
   // Taken before the read's own fstat and its bytes: times settled now stay
   // settled for what follows.
