@@ -2,9 +2,10 @@
 // Debian's packages, on settings files of 10 to 100,000 keys (100 keys to a
 // section, about 92 bytes a key: 100,000 keys make 9.2 MB).
 //
-// Rows: a cached read, the first read after a change, a write of one key, a
-// read in the settle window after our own write, the memory of four cached
-// 9.2 MB files, and the parse of lines with and without "=".
+// Rows: a cached read (and one stat of the same path beside it), the first
+// read after a change, a write of one key, reads in the window after a change,
+// the memory of four cached 9.2 MB files, and the parse of lines with and
+// without "=".
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ini.h>
@@ -309,37 +310,58 @@ BENCHMARK(Write_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRename)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
-// ---- a read in the settle window after our own write ----------------------------------------
+// ---- a read in the window after a change ---------------------------------------------------
 
-// Our write keeps its text; until the file's times settle each read compares
-// the file's bytes with it. The write is repeated (outside the timing) before
-// the window closes.
-void SettleRead_Kwendel(benchmark::State &state) {  // the engine's front, as the peer
+// A host writes one value, then reads others within the two seconds a file of
+// whole-second stamps needs to settle. On stamps finer than a second the
+// file is trusted again after the short settle time (tens of milliseconds):
+// the rows of reads after it, through the export, and of reads just after a
+// change (a touch renews both times), which compare the file's bytes.
+void Window_Kwendel(benchmark::State &state) {  // after the short settle time
   const long keys = state.range(0);
-  const std::string path = path_of(file_name("settle", keys));
-  write_file(path, settings_text(keys));
+  const std::string name = file_name("window", keys);
+  write_file(path_of(name), settings_text(keys));
   const Target t(keys);
-  const char *section = t.section.c_str(), *key = t.key.c_str(), *file = path.c_str();
+  const std::string section = name + "|" + t.section;
   char buf[256];
-  auto written = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  auto changed = std::chrono::steady_clock::now() - std::chrono::hours(1);
   int i = 0;
   for (auto _ : state) {
-    if (std::chrono::steady_clock::now() - written > std::chrono::milliseconds(1500)) {
+    if (std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(1500)) {
       state.PauseTiming();
-      kw::ini::write_string(section, key, (i++ & 1) ? "one" : "two", file);
-      kw::ini::get_string(section, key, nullptr, buf, sizeof buf, file);  // builds the index, once
-      written = std::chrono::steady_clock::now();
+      KW_WriteIniString_Ex(section.c_str(), "written", (i++ & 1) ? "one" : "two");
+      changed = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past the short settle time
       state.ResumeTiming();
     }
-    kw::ini::get_string(section, key, nullptr, buf, sizeof buf, file);
+    KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
     benchmark::DoNotOptimize(buf);
   }
-  std::remove(file);
+  std::remove(path_of(name).c_str());
 }
-// What a read in that window cost before: read the file, parse and look up.
-void SettleRead_Reparse(benchmark::State &state) {
+void Window_InsideShortSettle(benchmark::State &state) {  // just after a change
   const long keys = state.range(0);
-  const std::string path = path_of(file_name("settle_rp", keys));
+  const std::string name = file_name("window_inside", keys);
+  write_file(path_of(name), settings_text(keys));
+  const std::string path = path_of(name);
+  const Target t(keys);
+  const std::string section = name + "|" + t.section;
+  char buf[256];
+  for (auto _ : state) {
+    utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // a touch, not timed
+    const auto start = std::chrono::steady_clock::now();
+    KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
+    benchmark::DoNotOptimize(buf);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::remove(path.c_str());
+}
+// What a read in that window costs a reader without a kept text: read the
+// file, parse and look up.
+void Window_Reparse(benchmark::State &state) {
+  const long keys = state.range(0);
+  const std::string path = path_of(file_name("window_rp", keys));
   write_file(path, settings_text(keys));
   const Target t(keys);
   for (auto _ : state) {
@@ -354,8 +376,12 @@ void SettleRead_Reparse(benchmark::State &state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(SettleRead_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SettleRead_Reparse)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Window_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Window_InsideShortSettle)
+    ->Apply(apply_sizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Window_Reparse)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- the parse is linear: lines without "=" against lines with "=" ----------------------------
 

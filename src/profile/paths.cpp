@@ -25,20 +25,28 @@ std::size_t executable_dir_length(const char *exe, std::size_t len) {
 }  // namespace
 
 bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
-  char exe[kExePathBuf];  // ended with a NUL by executable_path
-  const std::size_t exe_len = plat::executable_path(exe, sizeof exe);
-  if (exe_len == 0 || cap == 0) return false;
-  // Every read of a "file|section" argument builds this path: copied in blocks.
-  const char sep = plat::path_separator();
+  if (cap == 0) return false;
+  // Every read of a "file|section" argument builds this path: the executable's
+  // path goes straight into `out` where it fits, the rest is copied in blocks.
   const std::size_t room = cap - 1;
-  const std::size_t dir = executable_dir_length(exe, exe_len);
+  std::size_t dir;
+  if (const std::size_t exe_len = plat::executable_path(out, static_cast<std::uint32_t>(cap))) {
+    dir = executable_dir_length(out, exe_len);
+  } else {
+    char exe[kExePathBuf];  // longer than `out`: its folder is cut to fit
+    const std::size_t long_len = plat::executable_path(exe, sizeof exe);
+    if (long_len == 0) return false;
+    dir = executable_dir_length(exe, long_len);
+    std::memcpy(out, exe, dir < room ? dir : room);
+  }
+  const char sep = plat::path_separator();
   std::size_t n = dir < room ? dir : room;
-  std::memcpy(out, exe, n);
   if (n < room) out[n++] = sep;
   const std::size_t take = name_len < room - n ? name_len : room - n;
   std::memcpy(out + n, name, take);
-  for (std::size_t i = n; i < n + take; ++i)
-    if (out[i] == '\\') out[i] = sep;
+  if (std::memchr(name, '\\', take))  // rare: looked at byte by byte only then
+    for (std::size_t i = n; i < n + take; ++i)
+      if (out[i] == '\\') out[i] = sep;
   out[n + take] = '\0';
   return true;
 }
