@@ -2,9 +2,10 @@
 // Debian's packages, on settings files of 10 to 100,000 keys (100 keys to a
 // section, about 92 bytes a key: 100,000 keys make 9.2 MB).
 //
-// Rows: a cached read, the first read after a change, a write of one key, a
-// read in the settle window after our own write, the memory of four cached
-// 9.2 MB files, and the parse of lines with and without "=".
+// Rows: a cached read (and one stat of the same path beside it), the first
+// read after a change, a write of one key, reads in the window after a change,
+// the memory of four cached 9.2 MB files, and the parse of lines with and
+// without "=".
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ini.h>
@@ -16,6 +17,7 @@
 #define SI_NO_CONVERSION 1
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +29,7 @@
 
 #include "kwendel.h"
 #include "platform/posix/ini/document.h"
-#include "platform/posix/ini/file_replace.h"
+#include "platform/posix/ini/file_read.h"
 #include "platform/posix/ini_engine.h"
 
 namespace {
@@ -145,7 +147,53 @@ void CachedRead_InihParsedOnce(benchmark::State &state) {
   const std::string wanted = t.section + "\n" + t.key;
   for (auto _ : state) benchmark::DoNotOptimize(all.find(wanted));
 }
+// One stat of the same full path: the floor of a read that must look at the file.
+void CachedRead_Stat(benchmark::State &state) {
+  const std::string &path = settled_file(state.range(0));
+  struct stat st;
+  for (auto _ : state) {
+    stat(path.c_str(), &st);
+    benchmark::DoNotOptimize(st);
+  }
+}
 BENCHMARK(CachedRead_Kwendel)->Apply(apply_sizes);
+BENCHMARK(CachedRead_Stat)->Apply(apply_sizes);
+
+// The same two side by side: blocks of each in turn, so that whatever else
+// the machine does falls on both alike, and the medians of the blocks.
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+void SideBySide_CachedReadAndStat(benchmark::State &state) {
+  const long keys = state.range(0);
+  const std::string &path = settled_file(keys);
+  const Target t(keys);
+  const std::string section = file_name("read", keys) + "|" + t.section;
+  constexpr int kBlock = 200;
+  char buf[256];
+  struct stat st;
+  std::vector<double> ours, stats;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; ++i) {
+      KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
+      benchmark::DoNotOptimize(buf);
+    }
+    const auto between = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; ++i) {
+      stat(path.c_str(), &st);
+      benchmark::DoNotOptimize(st);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    ours.push_back(std::chrono::duration<double, std::nano>(between - start).count() / kBlock);
+    stats.push_back(std::chrono::duration<double, std::nano>(end - between).count() / kBlock);
+  }
+  state.counters["read_ns"] = median_of(ours);
+  state.counters["stat_ns"] = median_of(stats);
+  state.counters["ratio"] = median_of(ours) / median_of(stats);
+}
+BENCHMARK(SideBySide_CachedReadAndStat)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CachedRead_Engine)->Apply(apply_sizes);
 BENCHMARK(CachedRead_InihParsedOnce)->Apply(apply_sizes);
 
@@ -262,37 +310,58 @@ BENCHMARK(Write_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRename)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
-// ---- a read in the settle window after our own write ----------------------------------------
+// ---- a read in the window after a change ---------------------------------------------------
 
-// Our write keeps its text; until the file's times settle each read compares
-// the file's bytes with it. The write is repeated (outside the timing) before
-// the window closes.
-void SettleRead_Kwendel(benchmark::State &state) {  // the engine's front, as the peer
+// A host writes one value, then reads others within the two seconds a file of
+// whole-second stamps needs to settle. On stamps finer than a second the
+// file is trusted again after the short settle time (tens of milliseconds):
+// the rows of reads after it, through the export, and of reads just after a
+// change (a touch renews both times), which compare the file's bytes.
+void Window_Kwendel(benchmark::State &state) {  // after the short settle time
   const long keys = state.range(0);
-  const std::string path = path_of(file_name("settle", keys));
-  write_file(path, settings_text(keys));
+  const std::string name = file_name("window", keys);
+  write_file(path_of(name), settings_text(keys));
   const Target t(keys);
-  const char *section = t.section.c_str(), *key = t.key.c_str(), *file = path.c_str();
+  const std::string section = name + "|" + t.section;
   char buf[256];
-  auto written = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  auto changed = std::chrono::steady_clock::now() - std::chrono::hours(1);
   int i = 0;
   for (auto _ : state) {
-    if (std::chrono::steady_clock::now() - written > std::chrono::milliseconds(1500)) {
+    if (std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(1500)) {
       state.PauseTiming();
-      kw::ini::write_string(section, key, (i++ & 1) ? "one" : "two", file);
-      kw::ini::get_string(section, key, nullptr, buf, sizeof buf, file);  // builds the index, once
-      written = std::chrono::steady_clock::now();
+      KW_WriteIniString_Ex(section.c_str(), "written", (i++ & 1) ? "one" : "two");
+      changed = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past the short settle time
       state.ResumeTiming();
     }
-    kw::ini::get_string(section, key, nullptr, buf, sizeof buf, file);
+    KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
     benchmark::DoNotOptimize(buf);
   }
-  std::remove(file);
+  std::remove(path_of(name).c_str());
 }
-// What a read in that window cost before: read the file, parse and look up.
-void SettleRead_Reparse(benchmark::State &state) {
+void Window_InsideShortSettle(benchmark::State &state) {  // just after a change
   const long keys = state.range(0);
-  const std::string path = path_of(file_name("settle_rp", keys));
+  const std::string name = file_name("window_inside", keys);
+  write_file(path_of(name), settings_text(keys));
+  const std::string path = path_of(name);
+  const Target t(keys);
+  const std::string section = name + "|" + t.section;
+  char buf[256];
+  for (auto _ : state) {
+    utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // a touch, not timed
+    const auto start = std::chrono::steady_clock::now();
+    KW_ReadIniString_Ex(section.c_str(), t.key.c_str(), buf, sizeof buf);
+    benchmark::DoNotOptimize(buf);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::remove(path.c_str());
+}
+// What a read in that window costs a reader without a kept text: read the
+// file, parse and look up.
+void Window_Reparse(benchmark::State &state) {
+  const long keys = state.range(0);
+  const std::string path = path_of(file_name("window_rp", keys));
   write_file(path, settings_text(keys));
   const Target t(keys);
   for (auto _ : state) {
@@ -307,8 +376,12 @@ void SettleRead_Reparse(benchmark::State &state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(SettleRead_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SettleRead_Reparse)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Window_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Window_InsideShortSettle)
+    ->Apply(apply_sizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Window_Reparse)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- the parse is linear: lines without "=" against lines with "=" ----------------------------
 

@@ -15,20 +15,38 @@ if [ "${KW_BENCH_FILTER:-}" != Cli ] && [ "${KW_BENCH_FILTER:-}" != Python ]; th
   # delay and memory benchmarks report counters.
   bench=build-bench/bench/kwendel_bench
   csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv csv_memory=build-bench/results-memory.csv
-  "$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay|Memory}" "$@" 2>/dev/null >"$csv"
+  csv_side=build-bench/results-side.csv
+  "$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay|Memory|SideBySide}" "$@" 2>/dev/null >"$csv"
   if [ -z "${KW_BENCH_FILTER:-}" ]; then
     "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
     "$bench" --benchmark_format=csv --benchmark_filter=Memory "$@" 2>/dev/null >"$csv_memory"
+    "$bench" --benchmark_format=csv --benchmark_filter=SideBySide "$@" 2>/dev/null >"$csv_side"
   else
     : >"$csv_delay"
     : >"$csv_memory"
+    : >"$csv_side"
   fi
-awk -F, '
+  # The profile files live beside the benchmark program: their file system
+  # decides the settle time (whole seconds, or finer).
+  bench_dir=$(dirname "$bench")
+  fs=$(findmnt -n -o FSTYPE --target "$bench_dir" 2>/dev/null || stat -f -c %T "$bench_dir")
+  probe=$(mktemp "$bench_dir/.stamp-probe.XXXXXX")
+  case "$(stat -c %z "$probe")" in
+    *.000000000*) stamps="whole-second stamps: settle time 2.1 s" ;;
+    *) stamps="stamps finer than a second: short settle time" ;;
+  esac
+  rm -f "$probe"
+awk -F, -v fs="$fs" -v stamps="$stamps" -v dir="$bench_dir" '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
   FNR == 1 { delete col; for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
   {
     name = $1; gsub(/"/, "", name)
     if ("of_size" in col && $col["of_size"] != "") { mem_mib = $col["MiB"]; mem_ratio = $col["of_size"]; next }
+    if ("stat_ns" in col && $col["stat_ns"] != "") {
+      split(name, parts, "/"); side[++sides] = parts[2]
+      side_read[parts[2]] = $col["read_ns"]; side_stat[parts[2]] = $col["stat_ns"]; side_ratio[parts[2]] = $col["ratio"]
+      next
+    }
     split(name, parts, "/"); head = parts[1]; arg = (2 in parts) ? parts[2] : ""
     sub(/\/iterations:.*/, "", arg)
     group = head; who = head; sub(/_.*/, "", group); sub(/^[^_]*_/, "", who)
@@ -41,6 +59,9 @@ awk -F, '
     whos[key] = whos[key] " " who
   }
   END {
+    # Ours too, not peers: the engine without the export, the floor of one stat,
+    # reads just after a change.
+    ours["Engine"] = ours["Stat"] = ours["InsideShortSettle"] = 1
     printf "%-24s %-12s %14s %12s\n", "benchmark", "who", "time", "peer/ours"
     for (k = 1; k <= n; k++) {
       key = order[k]; m = split(whos[key], list, " ")
@@ -52,7 +73,7 @@ awk -F, '
         }
         # "Engine" is ours too: the INI engine called without the export around it.
         ratio = ""
-        if ((key, "Kwendel") in t && who != "Kwendel" && who != "Engine") {
+        if ((key, "Kwendel") in t && who != "Kwendel" && !(who in ours)) {
           r = t[key, who] / t[key, "Kwendel"]
           ratio = sprintf(r < 0.1 ? "%.3fx" : "%.1fx", r)
         }
@@ -66,7 +87,30 @@ awk -F, '
              t["Parse", "WithoutEquals"] / t["Parse", "WithEquals"]
     if (mem_mib != "")
       printf "memory of four cached 9.2 MB files: %.1f MiB, %.2fx their size\n", mem_mib, mem_ratio
-  }' "$csv" "$csv_delay" "$csv_memory"
+    split("10 1000 10000 100000", sizes, " ")
+    header = 0
+    for (i = 1; i <= 4; i++) {
+      k = sizes[i]
+      if (!(("Window/" k, "Kwendel") in t) || !(("CachedRead/" k, "Kwendel") in t)) continue
+      if (!header++)
+        printf "\nread in the window after a change, on %s (%s, %s):\n", dir, fs, stamps
+      printf "  %6s keys: past the short settle time %9.2f us, %.2fx a settled cached read (%.2f us; target 1.5x)", \
+             k, t["Window/" k, "Kwendel"] / 1e3, t["Window/" k, "Kwendel"] / t["CachedRead/" k, "Kwendel"], t["CachedRead/" k, "Kwendel"] / 1e3
+      if (("Window/" k, "InsideShortSettle") in t) printf "; inside it %.2f us", t["Window/" k, "InsideShortSettle"] / 1e3
+      printf "\n"
+    }
+    if (sides) printf "\ncached read through KW_ReadIniString_Ex against one stat of the same path, side by side (target 1.1x):\n"
+    for (i = 1; i <= sides; i++)
+      printf "  %6s keys: read %7.0f ns, stat %7.0f ns: %.3fx\n", side[i], side_read[side[i]], side_stat[side[i]], side_ratio[side[i]]
+    header = 0
+    for (i = 1; i <= 4; i++) {
+      k = "Write/" sizes[i]
+      if (!((k, "Kwendel") in t) || !((k, "SimpleIniFsyncRenameFolderSync") in t)) continue
+      if (!header++) printf "\nwrite of one key against SimpleIni with temporary file, fsync and rename (target 1.0x with the folder fsync):\n"
+      printf "  %6s keys: peer/ours %.2fx with the folder fsync, %.2fx without\n", sizes[i], \
+             t[k, "SimpleIniFsyncRenameFolderSync"] / t[k, "Kwendel"], t[k, "SimpleIniFsyncRename"] / t[k, "Kwendel"]
+    }
+  }' "$csv" "$csv_delay" "$csv_memory" "$csv_side"
 fi
 
 # The Python package against configparser, crcmod and bytes.hex(), with Debian's

@@ -27,12 +27,13 @@ std::size_t list_end(const char *buf, std::size_t size) {
 }  // namespace
 
 void Crwini::SetPath(const char *path) {
-  if (strnlen(path, sizeof m_path) >= sizeof m_path) {
+  const std::size_t length = strnlen(path, sizeof m_path);
+  if (length >= sizeof m_path) {
     std::memset(m_path, 0, sizeof m_path);
     plat::show_message("The ini file path is too long.", "");
     return;
   }
-  std::strcpy(m_path, path);
+  std::memcpy(m_path, path, length + 1);
 }
 
 void Crwini::GetString(const char *section, const char *key, char *buf, std::uint32_t size) {

@@ -25,18 +25,29 @@ std::size_t executable_dir_length(const char *exe, std::size_t len) {
 }  // namespace
 
 bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
-  char exe[kExePathBuf] = {};
-  std::size_t exe_len = plat::executable_path(exe, sizeof exe);
-  if (exe_len == 0) return false;
+  if (cap == 0) return false;
+  // Every read of a "file|section" argument builds this path: the executable's
+  // path goes straight into `out` where it fits, the rest is copied in blocks.
+  const std::size_t room = cap - 1;
+  std::size_t dir;
+  if (const std::size_t exe_len = plat::executable_path(out, static_cast<std::uint32_t>(cap))) {
+    dir = executable_dir_length(out, exe_len);
+  } else {
+    char exe[kExePathBuf];  // longer than `out`: its folder is cut to fit
+    const std::size_t long_len = plat::executable_path(exe, sizeof exe);
+    if (long_len == 0) return false;
+    dir = executable_dir_length(exe, long_len);
+    std::memcpy(out, exe, dir < room ? dir : room);
+  }
   const char sep = plat::path_separator();
-  std::size_t n = 0;
-  auto put = [&](char c) {
-    if (n + 1 < cap) out[n++] = c;
-  };
-  for (std::size_t i = 0, dir = executable_dir_length(exe, exe_len); i < dir; ++i) put(exe[i]);
-  put(sep);
-  for (std::size_t i = 0; i < name_len; ++i) put(name[i] == '\\' ? sep : name[i]);
-  out[n] = '\0';
+  std::size_t n = dir < room ? dir : room;
+  if (n < room) out[n++] = sep;
+  const std::size_t take = name_len < room - n ? name_len : room - n;
+  std::memcpy(out + n, name, take);
+  if (std::memchr(name, '\\', take))  // rare: looked at byte by byte only then
+    for (std::size_t i = n; i < n + take; ++i)
+      if (out[i] == '\\') out[i] = sep;
+  out[n + take] = '\0';
   return true;
 }
 
@@ -48,14 +59,12 @@ std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
     return kFormRefused;
   }
   std::memcpy(section, arg, arg_len + 1);
-  std::memcpy(path, g_default_path, kPathBuf);
-  const char *bar = std::strchr(arg, '|');
-  if (!bar) return kFormDefault;
-  if (!path_beside_executable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
+  const char *bar = static_cast<const char *>(std::memchr(arg, '|', arg_len));
+  if (!bar || !path_beside_executable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
     std::memcpy(path, g_default_path, kPathBuf);
     return kFormDefault;
   }
-  std::memmove(section, bar + 1, std::strlen(bar + 1) + 1);
+  std::memmove(section, section + (bar - arg) + 1, arg_len - static_cast<std::size_t>(bar - arg));
   return kFormFile;
 }
 
@@ -86,9 +95,11 @@ bool BuildLockInfoPath() {
   return path_beside_executable(kName, sizeof kName - 1, g_lockinfo_path, kPathBuf);
 }
 
+// ResolveIniPath ends both of the call's texts with a NUL whatever it finds, and
+// nothing reads past that NUL: the buffers need no zero-filling first, which
+// every read would pay for.
 bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
                      std::int32_t number) {
-  std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(arg, call.section, call.path);
   if (!CheckIniArgs(call.section, key, number, call.path)) return false;
   ini.SetPath(call.path);
@@ -96,7 +107,6 @@ bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *
 }
 
 bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg) {
-  std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(arg, call.section, call.path);
   if (call.path[0] == '\0') return false;
   ini.SetPath(call.path);

@@ -62,7 +62,7 @@ class Crwini {
   char m_path[260];
 };
 
-// The buffers of one export call, zero-filled.
+// The buffers of one export call, both filled by ResolveIniPath.
 struct CallPaths {
   char section[kSectionBuf];
   char path[kPathBuf];

@@ -1,11 +1,12 @@
 // The parse cache on what defeats a cache keyed by file stamps: a file system
-// that counts time in whole seconds (and reuses inode numbers), and a file
-// read again with names spelled in another case. Linux only: the Windows
-// calls keep no cache of ours, and the coarse file system is a loop-mounted
-// ext4 image, which needs root.
+// that counts time in whole seconds (and reuses inode numbers), the short
+// settle time of finer stamps, and a file read again with names spelled in
+// another case. Linux only: the Windows calls keep no cache of ours, and the
+// coarse file system is a loop-mounted ext4 image, which needs root.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,49 @@ void wait_for_fresh_second() {
 
 // Long enough for any stamp seen so far to count as settled.
 void wait_past_settle_time() { std::this_thread::sleep_for(std::chrono::milliseconds(2600)); }
+
+// Far past the settle time of stamps finer than a second (tens of
+// milliseconds), far short of the one of whole seconds.
+void wait_past_short_settle_time() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+void rewrite_value_in_place(const std::string &path, const char *two_bytes) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, two_bytes, 2, 7), 2);  // the value of "[a]\r\nk=v1\r\n"
+  close(fd);
+}
+
+// Counts the reads that opened one file: a read served from the kept text
+// opens nothing. Counted by their closes, as inotify folds repeated events.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string &path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenWatch(const OpenWatch &) = delete;
+  OpenWatch &operator=(const OpenWatch &) = delete;
+  bool watching() const { return fd_ >= 0; }
+  int reads_since_last_asked() {
+    int reads = 0;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t got; (got = read(fd_, events, sizeof events)) > 0;)
+      for (ssize_t at = 0; at < got;) {
+        const auto *e = reinterpret_cast<const struct inotify_event *>(events + at);
+        reads += (e->mask & IN_CLOSE_NOWRITE) != 0;
+        at += static_cast<ssize_t>(sizeof *e + e->len);
+      }
+    return reads;
+  }
+
+ private:
+  int fd_;
+};
 
 // An ext4 image with 128-byte inodes, whose time stamps have whole seconds,
 // mounted for the tests of this suite.
@@ -132,6 +176,47 @@ TEST_F(CoarseTimes, InPlaceEditOfTheSameSizeInTheSecondOfOurWriteIsSeen) {
   EXPECT_EQ(read_string(path, "a", "k"), "v2");
 }
 
+// The settle time of finer stamps must never be taken for whole seconds: 0.2 s
+// after our write the file would count as settled, and an edit of the same size
+// later in that second keeps its stamp.
+TEST_F(CoarseTimes, StampsOfWholeSecondsKeepTheLongSettleTime) {
+  const std::string path = path_in_mount("short.ini");
+  bool same_stamp = false;
+  for (int attempt = 0; attempt < 5 && !same_stamp; ++attempt) {
+    unlink(path.c_str());
+    wait_for_fresh_second();
+    ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v1", path.c_str()));
+    const struct stat written = stat_of(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(read_string(path, "a", "k"), "v1");
+    rewrite_value_in_place(path, "v2");
+    same_stamp = same_stamp_of(written, stat_of(path));
+  }
+  ASSERT_TRUE(same_stamp) << "the edit never fell in the second of the write";
+  EXPECT_EQ(read_string(path, "a", "k"), "v2");
+}
+
+// A file dated back has settled modification times, but its change time is
+// new: an edit in the same second that dates it back again keeps every time.
+TEST_F(CoarseTimes, FileDatedBackIsNotTrustedBeforeItsChangeTimeSettles) {
+  const std::string path = path_in_mount("dated.ini");
+  const time_t an_hour_ago = time(nullptr) - 3600;
+  bool same_stamp = false;
+  for (int attempt = 0; attempt < 5 && !same_stamp; ++attempt) {
+    unlink(path.c_str());
+    wait_for_fresh_second();
+    kwtest::write_file(path, "[a]\r\nk=v1\r\n");
+    set_modification_time(path, an_hour_ago);
+    ASSERT_EQ(read_string(path, "a", "k"), "v1");
+    const struct stat before = stat_of(path);
+    rewrite_value_in_place(path, "v2");
+    set_modification_time(path, an_hour_ago);
+    same_stamp = same_stamp_of(before, stat_of(path));
+  }
+  ASSERT_TRUE(same_stamp) << "the edit never fell in the second of the first read";
+  EXPECT_EQ(read_string(path, "a", "k"), "v2");
+}
+
 TEST_F(CoarseTimes, EditorsRenameWithTheOldTimeRestoredIsSeen) {
   const std::string path = path_in_mount("editor.ini");
   const time_t an_hour_ago = time(nullptr) - 3600;
@@ -170,6 +255,32 @@ TEST_F(CoarseTimes, OurWriteIsTrustedOnceSettledAndLaterEditsAreSeen) {
   ASSERT_EQ(pwrite(fd, "v2", 2, 7), 2);
   close(fd);
   EXPECT_EQ(read_string(path, "a", "k"), "v2");
+}
+
+// Stamps finer than a second (the test folder, unless its file system counts in
+// whole seconds): trusted once the short settle time has passed, and until
+// then a rewrite of the same size is found by comparing the bytes.
+TEST(FineTimes, TrustedAfterTheShortSettleTimeAndEditsBeforeItAreSeen) {
+  kwtest::TempFile file(kwtest::unique_name("cache_fine"));
+  ASSERT_TRUE(kw::plat::profile_write_string("a", "k", "v1", file.path().c_str()));
+  if (stat_of(file.path()).st_ctim.tv_nsec == 0)
+    GTEST_SKIP() << "the test folder's file system keeps whole seconds";
+  OpenWatch watch(file.path());
+  ASSERT_TRUE(watch.watching());
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v1");
+  // Within a tick of the kernel's coarse clock the edit can keep every time
+  // of our write; only the bytes tell it.
+  rewrite_value_in_place(file.path(), "v2");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v2");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v2");
+  EXPECT_GE(watch.reads_since_last_asked(), 2) << "a read just after a change trusted the stamp";
+  wait_past_short_settle_time();
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v2");  // its bytes compared once more
+  watch.reads_since_last_asked();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read_string(file.path(), "a", "k"), "v2");
+  EXPECT_EQ(watch.reads_since_last_asked(), 0) << "not trusted after the short settle time";
+  rewrite_value_in_place(file.path(), "v3");
+  EXPECT_EQ(read_string(file.path(), "a", "k"), "v3");
 }
 
 // Dates the file an hour back, so that the cache trusts it at once.

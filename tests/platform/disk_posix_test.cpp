@@ -235,12 +235,23 @@ void make_old(const std::string &path) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// Waits until the times the file shows now count as settled: well past the
+// settle time of its stamps (a little over two seconds for whole seconds).
+void wait_past_settle_time(const std::string &path) {
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const bool whole_seconds = st.st_ctim.tv_nsec == 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(whole_seconds ? 2600 : 300));
+}
+
 TEST(ParseCache, InPlaceRewriteOfTheSameSizeIsSeen) {
   kwtest::TempFile file(kwtest::unique_name("cache_inplace"));
   kwtest::write_file(file.path(), "[a]\r\nk=v1\r\n");
   make_old(file.path());
   ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");
-  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");  // served from memory now
+  wait_past_settle_time(file.path());                   // the change time make_old renewed too
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");  // compared once more: trusted now
+  ASSERT_EQ(read_string(file.path(), "a", "k"), "v1");  // served from memory
   struct stat before {};
   stat(file.path().c_str(), &before);
   const int fd = open(file.path().c_str(), O_WRONLY);

@@ -1,4 +1,5 @@
 // The five profile calls, answered by our own INI engine.
+#include "ini/values.h"
 #include "ini_engine.h"
 #include "platform.h"
 
@@ -11,6 +12,9 @@ std::uint32_t profile_get_string(const char *section, const char *key, const cha
   try {
     return ini::get_string(section, key, dflt, buf, size, file);
   } catch (...) {
+    // A file too large to index in the memory left reads as no file at all:
+    // the default for one key, the empty list otherwise.
+    if (section && key && buf && size) return ini::put_text(ini::default_text(dflt), buf, size);
     if (size) buf[0] = '\0';
     return 0;
   }

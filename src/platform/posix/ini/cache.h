@@ -5,21 +5,20 @@
 //
 // A kept text is trusted without reading the file only while the file's stamp
 // (device, inode, size, modification and change times) is the one it was
-// first seen with settled, both times at least the settle time in the past:
-// any later change then gets other times, even on a file system that counts
-// in whole seconds. Until then, and whenever the stamp differs but the size
-// does not, a read compares the file's bytes with the kept text (cheaper than
-// a parse) and parses only when they differ.
+// first seen with settled, both times at least the file's settle time in the
+// past (settle_ns in stamp.h: a little over two seconds for stamps of whole
+// seconds, tens of milliseconds for finer ones): any later change then gets
+// other times. Until then, and whenever the stamp differs but the size does
+// not, a read compares the file's bytes with the kept text (cheaper than a
+// parse), stops at the first difference, and parses only then.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "document.h"
-#include "file_replace.h"  // FileStamp
+#include "stamp.h"
 
 namespace kw::ini {
-
-constexpr std::int64_t kSettleNs = 2100000000;  // a little over two seconds
 
 // The document holding what the file holds now; empty when it cannot be read.
 // Indexed, since it will serve a lookup.

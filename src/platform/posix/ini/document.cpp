@@ -91,9 +91,15 @@ std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
     std::memcpy(&w, p, 8);
     h = mix(h ^ (w | kFold));
   }
-  if (n) {
+  if (n) {  // the last n bytes as the low bytes of a word, without a call to memcpy
     std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, 8);
+      w >>= 8 * (8 - n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i)
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
     h = mix(h ^ (w | kFold));
   }
   h = mix(h);

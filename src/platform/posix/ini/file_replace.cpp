@@ -2,6 +2,7 @@
 
 #include "descriptor.h"
 #include "file_lock.h"
+#include "file_read.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -46,10 +47,6 @@ namespace kw::ini {
 
 namespace {
 
-std::int64_t nanoseconds(const struct timespec &t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 bool pwrite_all(int fd, const char *data, std::size_t size, off_t at) {
   std::size_t done = 0;
   while (done < size) {
@@ -61,32 +58,6 @@ bool pwrite_all(int fd, const char *data, std::size_t size, off_t at) {
     done += static_cast<std::size_t>(put);
   }
   return true;
-}
-
-// Reads straight into the string (no large buffer on the caller's stack),
-// growing it while the file grows. `size` is what fstat just gave: once that
-// much is in, a read that returns less than it was asked for met the end of
-// the file, so a file that did not grow costs a single read.
-bool read_sized(int fd, std::size_t size, std::string &out) {
-  out.clear();
-  std::size_t want = size > 0 ? size + 1 : 4096;
-  std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(used + want);  // grows only once full
-    const std::size_t asked = out.size() - used;
-    const ssize_t got = read(fd, &out[used], asked);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      out.clear();
-      return false;
-    }
-    used += static_cast<std::size_t>(got);
-    if (got == 0 || (used >= size && static_cast<std::size_t>(got) < asked)) {
-      out.resize(used);
-      return true;
-    }
-    want = used < 65536 ? 65536 : used;  // double as the file turns out longer
-  }
 }
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of symbolic links
@@ -402,27 +373,6 @@ Descriptor open_folder(const std::string &path) {
 }
 
 }  // namespace
-
-bool FileStamp::operator==(const FileStamp &o) const {
-  return dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns &&
-         ctime_ns == o.ctime_ns;
-}
-
-FileStamp stamp_of(const struct stat &st) {
-  FileStamp s;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtime_ns = nanoseconds(st.st_mtim);
-  s.ctime_ns = nanoseconds(st.st_ctim);
-  return s;
-}
-
-bool read_all(int fd, std::string &out) {
-  struct stat st;
-  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  return read_sized(fd, sized ? static_cast<std::size_t>(st.st_size) : 0, out);
-}
 
 bool replace_file(const char *file, bool may_create, std::string &text,
                   const std::function<EditResult(std::string &)> &edit, FileStamp *stored) {

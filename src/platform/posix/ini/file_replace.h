@@ -3,29 +3,14 @@
 // The one write path of the Linux INI engine: reads a profile file whole under a
 // lock shared by every writer, lets the caller edit the text, and stores the
 // result so that no crash or kill leaves a partial file behind.
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "stamp.h"  // FileStamp
+
 namespace kw::ini {
 
-// What identifies one version of a file: two equal stamps mean "the same bytes" only once settled.
-struct FileStamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  std::int64_t mtime_ns = 0, ctime_ns = 0;
-  bool operator==(const FileStamp &o) const;  // all five fields
-};
-FileStamp stamp_of(const struct stat &st);
-
 enum class EditResult { kUnchanged, kChanged, kRefused };
-
-// Reads the whole file of `fd` into `out` (no big stack buffer); false on a read error.
-bool read_all(int fd, std::string &out);
 
 // The one write path. Serialises writers of `file` across processes and threads, follows a
 // symbolic link to its target, reads the current text whole into `text`, and calls edit(text).

@@ -6,7 +6,21 @@ namespace kw::ini {
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
+  // Eight bytes at a time while they are the same bytes (names are mostly
+  // asked as the file spells them); byte by byte, folding case, from the
+  // first word that differs.
+  const std::size_t n = a.size();
+  std::size_t i = 0;
+  auto same_word = [&](std::size_t at) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    return x == y;
+  };
+  for (; i + 8 <= n; i += 8)
+    if (!same_word(i)) break;
+  if (i + 8 > n && n >= 8 && same_word(n - 8)) return true;  // the tail, overlapping
+  for (; i < n; ++i)
     if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }

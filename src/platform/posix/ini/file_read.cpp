@@ -1,0 +1,155 @@
+#include "file_read.h"
+
+#include "descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+namespace kw::ini {
+namespace {
+
+// Reads up to n bytes; `got` falls short of n only at the end of the file.
+bool read_fully(int fd, char *into, std::size_t n, std::size_t &got) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = read(fd, into + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Fills `text`, whose size is the size fstat gave, from `have` on. A file that
+// shrank meanwhile is cut where it ends; one that grew is read to its end (the
+// caller's second fstat then tells that it moved).
+bool read_rest(int fd, std::string &text, std::size_t have) {
+  std::size_t got;
+  if (!read_fully(fd, &text[0] + have, text.size() - have, got)) return false;
+  if (have + got < text.size()) {
+    text.resize(have + got);
+    return true;
+  }
+  char more[4096];
+  for (;;) {
+    const ssize_t r = read(fd, more, sizeof more);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) return true;
+    text.append(more, static_cast<std::size_t>(r));
+  }
+}
+
+// The file's bytes against `kept`, which has the file's size, in pieces that
+// stay in the processor's cache while they are compared. At the first piece
+// that differs, `text` becomes the file: the bytes compared so far, that
+// piece, and the rest read after it.
+FileRead::Outcome compare_or_read(int fd, const std::string &kept, std::string &text) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::size_t size = kept.size();
+  const std::size_t piece_size = size < kPiece ? size : kPiece;
+  const std::unique_ptr<char[]> piece(new char[piece_size > 0 ? piece_size : 1]);
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t n = size - at < piece_size ? size - at : piece_size;
+    std::size_t got;
+    if (!read_fully(fd, piece.get(), n, got)) return FileRead::kUnreadable;
+    if (got == n && std::memcmp(piece.get(), kept.data() + at, n) == 0) {
+      at += n;
+      continue;
+    }
+    text.resize(size);
+    std::memcpy(&text[0], kept.data(), at);
+    std::memcpy(&text[0] + at, piece.get(), got);
+    if (got < n) {  // the file ended early
+      text.resize(at + got);
+      return FileRead::kText;
+    }
+    return read_rest(fd, text, at + got) ? FileRead::kText : FileRead::kUnreadable;
+  }
+  // Every byte the same; a file that grew meanwhile is read on like any other.
+  char more;
+  ssize_t r;
+  while ((r = read(fd, &more, 1)) < 0 && errno == EINTR) {
+  }
+  if (r < 0) return FileRead::kUnreadable;
+  if (r == 0) return FileRead::kSame;
+  text.assign(kept);
+  text.push_back(more);
+  return read_rest(fd, text, text.size()) ? FileRead::kText : FileRead::kUnreadable;
+}
+
+}  // namespace
+
+FileRead read_text(const char *path, const std::string *kept) {
+  FileRead result;
+  // O_NONBLOCK: an open of a FIFO without a writer returns at once, and a read
+  // of anything but a regular file is refused below. O_NOCTTY: a terminal
+  // never becomes the host's controlling terminal.
+  const Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat held;
+  if (file.fd < 0 || fstat(file.fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_size < 0)
+    return result;
+  result.stamp = stamp_of(held);
+  try {
+    const auto size = static_cast<std::uint64_t>(held.st_size);
+    if (size >= result.text.max_size()) return result;
+    if (kept && kept->size() == size) {
+      result.outcome = compare_or_read(file.fd, *kept, result.text);
+    } else {
+      result.text.resize(static_cast<std::size_t>(size));
+      result.outcome = read_rest(file.fd, result.text, 0) ? FileRead::kText : FileRead::kUnreadable;
+    }
+  } catch (const std::bad_alloc &) {  // more than the process may hold
+    result.outcome = FileRead::kUnreadable;
+  } catch (const std::length_error &) {
+    result.outcome = FileRead::kUnreadable;
+  }
+  if (result.outcome == FileRead::kUnreadable) {
+    std::string().swap(result.text);
+    return result;
+  }
+  struct stat after;
+  result.steady = fstat(file.fd, &after) == 0 && stamp_of(after) == result.stamp;
+  return result;
+}
+
+// Reads straight into the string (no large buffer on the caller's stack),
+// growing it while the file grows.
+bool read_sized(int fd, std::size_t size, std::string &out) {
+  out.clear();
+  std::size_t want = size > 0 ? size + 1 : 4096;
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(used + want);  // grows only once full
+    const std::size_t asked = out.size() - used;
+    const ssize_t got = read(fd, &out[used], asked);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return false;
+    }
+    used += static_cast<std::size_t>(got);
+    if (got == 0 || (used >= size && static_cast<std::size_t>(got) < asked)) {
+      out.resize(used);
+      return true;
+    }
+    want = used < 65536 ? 65536 : used;  // double as the file turns out longer
+  }
+}
+
+bool read_all(int fd, std::string &out) {
+  struct stat st;
+  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  return read_sized(fd, sized ? static_cast<std::size_t>(st.st_size) : 0, out);
+}
+
+}  // namespace kw::ini

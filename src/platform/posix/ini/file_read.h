@@ -1,0 +1,43 @@
+#ifndef KW_INI_FILE_READ_H
+#define KW_INI_FILE_READ_H
+// How the engine reads a profile file: the read of a file the cache does not
+// hold, and the helpers the write path reads its locked file with.
+#include <cstddef>
+#include <string>
+
+#include "stamp.h"
+
+namespace kw::ini {
+
+// What one read of a file found.
+struct FileRead {
+  enum Outcome {
+    kUnreadable,  // missing, not a regular file, an error, or too large for this process to hold
+    kSame,        // its bytes are `kept`
+    kText,        // its bytes are `text`
+  };
+  Outcome outcome = kUnreadable;
+  FileStamp stamp;      // the open file's stamp, taken before its bytes were read
+  bool steady = false;  // and the same after: the bytes are those of that stamp
+  std::string text;
+};
+
+// The one read of a file's bytes for the readers. Opens `path` without
+// blocking and without taking a terminal (a FIFO or device swapped in after
+// the caller's stat must not stall it), and reads only a regular file. When
+// `kept` is given and has the file's size, the bytes are compared with it in
+// pieces and read no further than the first difference, whose text then
+// starts with the bytes already compared. Either way the file is held once, in
+// a string of its size; a file the process cannot hold is kUnreadable.
+FileRead read_text(const char *path, const std::string *kept);
+
+// Reads the whole file of `fd` into `out` (no big stack buffer); false on a read error.
+bool read_all(int fd, std::string &out);
+// The same, where `size` is what fstat just gave: once that much is in, a read
+// that returns less than asked met the end, so a file that did not grow costs a
+// single read.
+bool read_sized(int fd, std::size_t size, std::string &out);
+
+}  // namespace kw::ini
+
+#endif

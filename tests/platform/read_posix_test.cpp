@@ -1,0 +1,154 @@
+// What a read does with a file it must not wait on or cannot hold: a FIFO put
+// at the name between the reader's stat and its open, and files larger than
+// the process may allocate. Linux only: FIFOs, renameat2 and address-space
+// limits have no counterpart in the Windows calls.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform.h"
+#include "test_support.h"
+
+namespace {
+
+std::string read_or(const std::string &path, const char *dflt) {
+  char buf[64] = {};
+  kw::plat::profile_get_string("a", "k", dflt, buf, sizeof buf, path.c_str());
+  return buf;
+}
+
+// Waits for a child that may be stuck for ever: far longer than anything
+// correct takes, then it is killed. True when it ended by itself with status 0.
+testing::AssertionResult ended_well(pid_t child, int seconds) {
+  int status = 0;
+  for (int waited = 0; waited < seconds * 10; ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "the child ended with status " << status
+                                         << " (exit code " << WEXITSTATUS(status) << ")";
+    }
+    usleep(100000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return testing::AssertionFailure() << "still running after " << seconds << " s: a read blocked";
+}
+
+TEST(ReadPosix, FifoSwappedInAfterTheStatNeverBlocksTheReader) {
+  kwtest::TempFile file(kwtest::unique_name("fifo_swap"));
+  kwtest::TempFile fifo(kwtest::unique_name("fifo_swap_pipe"));
+  kwtest::write_file(file.path(), "[a]\r\nk=v\r\n");
+  ASSERT_EQ(mkfifo(fifo.path().c_str(), 0600), 0);
+  EXPECT_EQ(read_or(fifo.path(), "none"), "none");  // a FIFO at the name from the start
+  auto swap = [&] {
+    return renameat2(AT_FDCWD, file.path().c_str(), AT_FDCWD, fifo.path().c_str(),
+                     RENAME_EXCHANGE) == 0;
+  };
+  if (!swap()) GTEST_SKIP() << "this file system cannot exchange two names (RENAME_EXCHANGE)";
+  ASSERT_TRUE(swap());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The two names trade places without pause while this thread reads one of
+    // them: some reads stat the file and then open the FIFO.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop.load()) swap();
+    });
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const std::string got = read_or(file.path(), "none");
+      if (got != "v" && got != "none") ++wrong;
+    }
+    stop.store(true);
+    swapper.join();
+    _exit(wrong == 0 ? 0 : 1);
+  }
+  EXPECT_TRUE(ended_well(child, 60));
+}
+
+// Runs `body` in a child process whose address space may grow to `limit`
+// bytes (counted from what it maps now when `from_now`); the child's exit
+// status is the number of failed checks.
+template <typename Body>
+testing::AssertionResult in_child_with_limit(std::uint64_t limit, bool from_now, Body body) {
+  pid_t child = fork();
+  if (child < 0) return testing::AssertionFailure() << "fork failed";
+  if (child == 0) {
+    std::uint64_t used = 0;
+    if (from_now) {
+      unsigned long pages = 0;
+      if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      if (pages == 0) _exit(100);
+      used = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    }
+    const struct rlimit cap = {used + limit, used + limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(101);
+    _exit(body());
+  }
+  return ended_well(child, 120);
+}
+
+// A file of `size` bytes that starts with `text` and holds nothing on disk
+// after it; false where the file system cannot keep such a hole.
+bool make_sparse(const std::string &path, const std::string &text, off_t size) {
+  kwtest::write_file(path, text);
+  if (truncate(path.c_str(), size) != 0) return false;
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && st.st_size == size && st.st_blocks * 512 < (16 << 20);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char *kNoAddressLimit = "a sanitizer maps far more address space than any limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr const char *kNoAddressLimit = "a sanitizer maps far more address space than any limit";
+#else
+constexpr const char *kNoAddressLimit = nullptr;
+#endif
+#else
+constexpr const char *kNoAddressLimit = nullptr;
+#endif
+
+TEST(ReadPosix, FileIsHeldOnceWhileRead) {
+  if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  constexpr off_t kSize = off_t{256} << 20;
+  kwtest::TempFile file(kwtest::unique_name("held_once"));
+  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", kSize))
+    GTEST_SKIP() << "the test folder's file system cannot hold a sparse 256 MB file";
+  // Room for the file once, with 96 MB to spare, and not for a second copy.
+  EXPECT_TRUE(in_child_with_limit(static_cast<std::uint64_t>(kSize) + (96 << 20), true,
+                                  [&] { return read_or(file.path(), "none") == "v" ? 0 : 1; }));
+}
+
+TEST(ReadPosix, FileTooLargeToHoldGivesTheDefault) {
+  if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  kwtest::TempFile file(kwtest::unique_name("too_large"));
+  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", off_t{10} << 30))
+    GTEST_SKIP() << "the test folder's file system cannot hold a sparse 10 GB file";
+  EXPECT_TRUE(in_child_with_limit(std::uint64_t{4} << 30, false, [&] {
+    int failed = 0;
+    failed += read_or(file.path(), "none") != "none";
+    failed += kw::plat::profile_get_int("a", "k", 7, file.path().c_str()) != 7;
+    char names[16] = {1, 1, 1};
+    kw::plat::profile_get_section_names(names, sizeof names, file.path().c_str());
+    failed += names[0] != 0;  // the empty list
+    return failed;
+  }));
+}
+
+}  // namespace
