@@ -82,10 +82,8 @@ ParseCache &cache() {
   return instance;
 }
 
-// Where the writers' lock of `file` lives: beside the file a link leads to.
-std::string lock_side(const char *file) {
-  struct stat st;
-  if (lstat(file, &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+// The file a symbolic link leads to, beside which its writers' lock lives.
+std::string link_target(const char *file) {
   char *real = realpath(file, nullptr);
   if (!real) return file;
   std::string out(real);
@@ -101,8 +99,11 @@ std::shared_ptr<const Document> empty_document() {
 
 std::shared_ptr<const Document> current_document(const char *file) {
   if (!file || !*file) return empty_document();
+  // lstat first: a file that is no link costs the one call, and a link is known.
   struct stat named;
-  if (stat(file, &named) != 0 || !S_ISREG(named.st_mode)) {
+  const bool found = lstat(file, &named) == 0;
+  const bool link = found && S_ISLNK(named.st_mode);
+  if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
     cache().forget(file);
     return empty_document();
   }
@@ -112,7 +113,7 @@ std::shared_ptr<const Document> current_document(const char *file) {
   // An in-place write under way, or one that ran while we read, shows in the
   // in-place count beside the file: such a read is made again, for at most the
   // writers' wait, then taken as it stands.
-  const std::string side = lock_side(file);
+  const std::string side = link ? link_target(file) : std::string(file);
   const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
   for (long pause_ns = 20000;; pause_ns = pause_ns < 1000000 ? pause_ns * 2 : pause_ns) {
     const std::int64_t before = in_place_count(side);
