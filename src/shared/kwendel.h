@@ -98,7 +98,9 @@ extern "C" {
  *    nothing. The last writer out removes the lock file; it stays beside a file
  *    that was ever written in place, as readers look at it.
  *  - A reader never sees an in-place write half done: it reads again, for at
- *    most the same 5 seconds, then takes the file as it stands.
+ *    most the same 5 seconds, then takes the file as it stands. An in-place
+ *    write counts itself in the file's attribute "user.kwendel.in_place" (and
+ *    in the lock file's size, where the file system keeps no user attributes).
  *  - In a sticky folder that every user may write (/tmp), a write refuses a
  *    symbolic link, and an existing file, that belongs to neither the writer
  *    nor the folder's owner, as the kernel's rule for such folders has it,

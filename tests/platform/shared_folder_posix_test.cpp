@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "in_place_reads.h"
 #include "platform.h"
 #include "posix/ini/file_lock.h"
 #include "test_support.h"
@@ -323,44 +324,8 @@ TEST(SharedFolder, AclAndAttributesAreKept) {
 // old text or the new, never new lines before the old tail.
 TEST(SharedFolder, ReaderNeverSeesAnInPlaceWriteHalfDone) {
   Folder dir("mix", 0755);
-  const std::string path = dir / "x.ini";
-  const std::string line_value(20, 'x'), grown(500, 'g');
-  std::string filler;
-  for (int i = 0; i < 300; ++i) filler += "line" + std::to_string(i) + "=" + line_value + "\r\n";
-  kwtest::write_file(path, "[s]\r\nnote=QQQQ\r\n" + filler + "admin=0\r\n");
-  ASSERT_EQ(link(path.c_str(), (dir / "second.ini").c_str()), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    for (int i = 0;; ++i) {
-      write(path, "note", (i % 2) ? "QQQQ" : nullptr);
-      write(path, "grow", (i % 3) ? grown.c_str() : nullptr);
-    }
-  }
-  // Every version holds each line once, whole, and admin=0 once.
-  auto whole = [&](const std::string &list) {
-    int lines = 0, admins = 0;
-    for (std::size_t at = 0; at < list.size(); at += std::strlen(&list[at]) + 1) {
-      const std::string entry(&list[at]);
-      if (entry == "admin=0") ++admins;
-      else if (entry.rfind("line", 0) == 0 && entry.size() > 21 &&
-               entry.compare(entry.size() - 21, 21, "=" + line_value) == 0)
-        ++lines;
-      else if (entry != "note=QQQQ" && entry != "grow=" + grown) return false;
-    }
-    return lines == 300 && admins == 1;
-  };
-  int mixed = 0, reads = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < until) {
-    static char keys[65536];
-    const std::uint32_t n = kw::plat::profile_get_section("s", keys, sizeof keys, path.c_str());
-    mixed += !whole(std::string(keys, n));
-    ++reads;
-  }
-  kill(writer, SIGKILL);
-  waitpid(writer, nullptr, 0);
-  EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+  const kwtest::MixedReads seen = kwtest::reads_during_in_place_writes(dir.path());
+  EXPECT_EQ(seen.mixed, 0) << "of " << seen.reads << " reads";
 }
 
 // A file that is a mount point of its own, as a container's single-file volume:

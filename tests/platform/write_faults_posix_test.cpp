@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,10 +15,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "in_place_reads.h"
 #include "platform.h"
 #include "test_support.h"
 
@@ -28,6 +31,8 @@ std::atomic<bool> g_no_links{false};      // linkat: EPERM
 std::atomic<int> g_folder_fsync_errno{0};
 std::atomic<int> g_rename_errno{0};
 std::atomic<int> g_setxattr_errno{0};
+std::atomic<bool> g_no_user_attributes{
+    false};  // user.* attributes: ENOTSUP, as on some file systems
 // The permission bits of the temporary file when it was fsynced and when it was renamed.
 std::atomic<int> g_mode_at_fsync{-1}, g_mode_at_rename{-1};
 
@@ -85,11 +90,23 @@ int fsync(int fd) {
 }
 
 int fsetxattr(int fd, const char *name, const void *value, size_t size, int flags) {
+  if (g_no_user_attributes && std::strncmp(name, "user.", 5) == 0) {
+    errno = ENOTSUP;
+    return -1;
+  }
   if (const int e = g_setxattr_errno) {
     errno = e;
     return -1;
   }
   return static_cast<int>(syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+ssize_t fgetxattr(int fd, const char *name, void *value, size_t size) {
+  if (g_no_user_attributes && std::strncmp(name, "user.", 5) == 0) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return syscall(SYS_fgetxattr, fd, name, value, size);
 }
 
 }  // extern "C"
@@ -98,7 +115,7 @@ namespace {
 
 struct Faults {
   ~Faults() {
-    g_no_noreplace = g_no_links = false;
+    g_no_noreplace = g_no_links = g_no_user_attributes = false;
     g_folder_fsync_errno = g_rename_errno = g_setxattr_errno = 0;
   }
 };
@@ -230,6 +247,17 @@ TEST(WriteFaults, AttributesThatCannotBeCopiedKeepTheFileInPlace) {
   char value[16] = {};
   EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 7);
   EXPECT_EQ(std::string(value), "factory");
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+// Where the file system keeps no user attributes, readers take the in-place
+// count from the lock file: a reader still never sees an in-place write half done.
+TEST(WriteFaults, ReaderWithoutUserAttributesNeverSeesAnInPlaceWriteHalfDone) {
+  Faults faults;
+  g_no_user_attributes = true;
+  const std::string dir = folder("nomarks");
+  const kwtest::MixedReads seen = kwtest::reads_during_in_place_writes(dir);
+  EXPECT_EQ(seen.mixed, 0) << "of " << seen.reads << " reads";
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,6 +83,10 @@ ParseCache &cache() {
   return instance;
 }
 
+// The last device seen to keep no user attributes: its reads ask the lock file
+// from the start.
+std::atomic<dev_t> g_unmarked_device{static_cast<dev_t>(-1)};
+
 // The file a symbolic link leads to, beside which its writers' lock lives.
 std::string link_target(const char *file) {
   char *real = realpath(file, nullptr);
@@ -111,18 +116,15 @@ std::shared_ptr<const Document> current_document(const char *file) {
   if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
 
   // An in-place write under way, or one that ran while we read, shows in the
-  // in-place count beside the file: such a read is made again, for at most the
-  // writers' wait, then taken as it stands.
-  const std::string side = link ? link_target(file) : std::string(file);
+  // file's in-place count: such a read is made again, for at most the writers'
+  // wait, then taken as it stands. Where the file system keeps no user
+  // attributes, the count is the lock file's, asked by name before and after.
   const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
+  bool by_lock_file = named.st_dev == g_unmarked_device.load(std::memory_order_relaxed);
+  std::string side = by_lock_file ? (link ? link_target(file) : std::string(file)) : std::string();
   for (long pause_ns = 20000;; pause_ns = pause_ns < 1000000 ? pause_ns * 2 : pause_ns) {
-    const std::int64_t before = in_place_count(side);
     const bool late = now_ns() >= give_up;
-    if (before > 0 && (before & 1) && !late) {
-      struct timespec nap = {0, pause_ns};
-      nanosleep(&nap, nullptr);
-      continue;
-    }
+    const std::int64_t before = by_lock_file ? in_place_count(side) : 0;
     // Taken before the read's own fstat and its bytes: times settled now stay
     // settled for what follows.
     const std::int64_t now = now_ns();
@@ -131,12 +133,25 @@ std::shared_ptr<const Document> current_document(const char *file) {
       cache().forget(file);
       return empty_document();
     }
-    if (in_place_count(side) != before && !late) continue;
+    if (read.marks == FileRead::kMarksUnknown && !by_lock_file) {
+      g_unmarked_device.store(named.st_dev, std::memory_order_relaxed);
+      by_lock_file = true;
+      side = link ? link_target(file) : std::string(file);
+      continue;
+    }
+    const bool torn =
+        read.marks == FileRead::kMarksMoved ||
+        (by_lock_file && ((before > 0 && (before & 1)) || in_place_count(side) != before));
+    if (torn && !late) {
+      struct timespec nap = {0, pause_ns};
+      nanosleep(&nap, nullptr);
+      continue;
+    }
     std::shared_ptr<const Document> doc =
         read.outcome == FileRead::kSame ? kept.doc
                                         : std::make_shared<const Document>(std::move(read.text));
     doc->build_index();
-    if (read.steady) cache().store(file, read.stamp, settled(read.stamp, now), doc);
+    if (read.steady && !torn) cache().store(file, read.stamp, settled(read.stamp, now), doc);
     else cache().forget(file);
     return doc;
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -260,18 +261,37 @@ void WriterLock::release() {
   lock_.reset();
 }
 
-bool WriterLock::begin_in_place() {
+bool WriterLock::begin_in_place(int file) {
   struct stat st;
   if (fstat(lock_.fd, &st) != 0) return false;
   const off_t count = st.st_size > kCounterBytes ? st.st_size - kCounterBytes : 0;
   // Odd already: an in-place write that never ended; stay odd, but another value.
-  return ftruncate(lock_.fd, kCounterBytes + count + ((count & 1) ? 2 : 1)) == 0;
+  if (ftruncate(lock_.fd, kCounterBytes + count + ((count & 1) ? 2 : 1)) != 0) return false;
+  const std::int64_t mark = in_place_mark(file);
+  if (mark >= 0) {
+    const std::int64_t odd = mark + ((mark & 1) ? 2 : 1);
+    (void)fsetxattr(file, kInPlaceAttribute, &odd, sizeof odd, 0);  // the lock file still tells
+  }
+  return true;
 }
 
-void WriterLock::end_in_place() {
+void WriterLock::end_in_place(int file) {
+  const std::int64_t mark = in_place_mark(file);
+  if (mark > 0 && (mark & 1)) {
+    const std::int64_t even = mark + 1;
+    (void)fsetxattr(file, kInPlaceAttribute, &even, sizeof even, 0);
+  }
   struct stat st;
   if (fstat(lock_.fd, &st) == 0 && st.st_size > kCounterBytes && ((st.st_size - kCounterBytes) & 1))
     (void)ftruncate(lock_.fd, st.st_size + 1);
+}
+
+std::int64_t in_place_mark(int fd) {
+  std::int64_t mark = 0;
+  const ssize_t got = fgetxattr(fd, kInPlaceAttribute, &mark, sizeof mark);
+  if (got == static_cast<ssize_t>(sizeof mark)) return mark < 0 ? 1 : mark;
+  if (got >= 0) return 1;  // not ours to read: take it as a write under way
+  return errno == ENODATA ? 0 : -1;
 }
 
 std::int64_t in_place_count(const std::string &path) {

@@ -53,10 +53,13 @@ class WriterLock {
   // (errno set) when the lock file cannot be used or the wait ran out.
   bool take(int dir, const std::string &name, const struct stat *file);
 
-  // Around a write into the profile itself: readers who see the count odd, or
-  // changed across their read, read again.
-  bool begin_in_place();
-  void end_in_place();
+  // Around a write into the profile `file` itself: readers who see the count
+  // odd, or changed across their read, read again. The count is kept twice: in
+  // the attribute kInPlaceAttribute of the profile, which a reader gets from
+  // the descriptor it reads, and in the lock file's size, for file systems
+  // without user attributes.
+  bool begin_in_place(int file);
+  void end_in_place(int file);
 
   // Ends the turn; the lock file goes when no one else waits and no in-place
   // write ever used it.
@@ -70,6 +73,13 @@ class WriterLock {
   struct stat lock_stat_ {};
   Descriptor lock_;
 };
+
+// The profile's own in-place count, as an extended attribute.
+constexpr char kInPlaceAttribute[] = "user.kwendel.in_place";
+
+// The in-place count of the open profile `fd`: 0 when it never had an
+// in-place write, -1 when its file system keeps no user attributes.
+std::int64_t in_place_mark(int fd);
 
 // The in-place count of the profile at `path` (a folder-relative or absolute
 // name, no symbolic link left to follow): odd while an in-place write is under

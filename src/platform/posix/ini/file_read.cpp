@@ -1,6 +1,7 @@
 #include "file_read.h"
 
 #include "descriptor.h"
+#include "file_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +100,7 @@ FileRead read_text(const char *path, const std::string *kept) {
   if (file.fd < 0 || fstat(file.fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_size < 0)
     return result;
   result.stamp = stamp_of(held);
+  const std::int64_t mark = in_place_mark(file.fd);
   try {
     const auto size = static_cast<std::uint64_t>(held.st_size);
     if (size >= result.text.max_size()) return result;
@@ -119,6 +121,9 @@ FileRead read_text(const char *path, const std::string *kept) {
   }
   struct stat after;
   result.steady = fstat(file.fd, &after) == 0 && stamp_of(after) == result.stamp;
+  result.marks = mark < 0                                       ? FileRead::kMarksUnknown
+                 : (mark & 1) || in_place_mark(file.fd) != mark ? FileRead::kMarksMoved
+                                                                : FileRead::kMarksQuiet;
   return result;
 }
 

@@ -19,6 +19,11 @@ struct FileRead {
   Outcome outcome = kUnreadable;
   FileStamp stamp;      // the open file's stamp, taken before its bytes were read
   bool steady = false;  // and the same after: the bytes are those of that stamp
+  // An in-place write was under way or ran while the bytes were read (the
+  // profile's in-place count was odd or moved); unknown where the file system
+  // keeps no user attributes, and the caller then asks the lock file.
+  enum Marks { kMarksQuiet, kMarksMoved, kMarksUnknown };
+  Marks marks = kMarksQuiet;
   std::string text;
 };
 
