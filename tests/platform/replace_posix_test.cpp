@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "concurrent_writers.h"
 #include "platform.h"
 #include "posix/ini/file_replace.h"
 #include "test_support.h"
@@ -112,29 +113,8 @@ TEST(ReplacePosix, KilledCreatorLeavesNoFileOrAWholeOne) {
 
 // Writers that all find the file missing: one creates it, the others edit what it made.
 TEST(ReplacePosix, RacingCreatorsLoseNothing) {
-  constexpr int kRounds = 30, kWriters = 8;
   Folder dir("racing");
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string path = dir / ("r" + std::to_string(round) + ".ini");
-    pid_t children[kWriters];
-    for (int w = 0; w < kWriters; ++w) {
-      children[w] = fork();
-      ASSERT_GE(children[w], 0);
-      if (children[w] == 0) {
-        const std::string key = "k" + std::to_string(w);
-        _exit(kw::plat::profile_write_string("s", key.c_str(), "v", path.c_str()) ? 0 : 1);
-      }
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    const std::string text = kwtest::read_file(path);
-    for (int w = 0; w < kWriters; ++w)
-      ASSERT_NE(text.find("k" + std::to_string(w) + "=v\r\n"), std::string::npos)
-          << "round " << round << ": " << text;
-  }
+  EXPECT_EQ(kwtest::rounds_losing_keys_among_creators(dir.path()), 0);
   EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
 }
 

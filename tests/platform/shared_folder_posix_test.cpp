@@ -25,7 +25,7 @@
 #include <string>
 #include <thread>
 
-#include "in_place_reads.h"
+#include "concurrent_writers.h"
 #include "platform.h"
 #include "posix/ini/file_lock.h"
 #include "test_support.h"

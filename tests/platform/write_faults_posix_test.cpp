@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "in_place_reads.h"
+#include "concurrent_writers.h"
 #include "platform.h"
 #include "test_support.h"
 
@@ -138,29 +138,8 @@ ino_t inode_of(const std::string &path) {
 TEST(WriteFaults, CreatorsWithoutNoReplaceOrLinksLoseNothing) {
   Faults faults;
   g_no_noreplace = g_no_links = true;
-  constexpr int kRounds = 30, kWriters = 8;
   const std::string dir = folder("nolinks");
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string path = dir + "/r" + std::to_string(round) + ".ini";
-    pid_t children[kWriters];
-    for (int w = 0; w < kWriters; ++w) {
-      children[w] = fork();
-      ASSERT_GE(children[w], 0);
-      if (children[w] == 0) {
-        const std::string key = "k" + std::to_string(w);
-        _exit(kw::plat::profile_write_string("s", key.c_str(), "v", path.c_str()) ? 0 : 1);
-      }
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    const std::string text = kwtest::read_file(path);
-    for (int w = 0; w < kWriters; ++w)
-      ASSERT_NE(text.find("k" + std::to_string(w) + "=v\r\n"), std::string::npos)
-          << "round " << round << ": " << text;
-  }
+  EXPECT_EQ(kwtest::rounds_losing_keys_among_creators(dir), 0);
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 

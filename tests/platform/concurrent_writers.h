@@ -1,9 +1,7 @@
-#ifndef KW_TESTS_IN_PLACE_READS_H
-#define KW_TESTS_IN_PLACE_READS_H
-// Readers against a writer that rewrites a file with a second name, which the
-// Linux engine must write in place: how many reads saw neither the old text
-// nor the new. Every version holds 300 whole lines and admin=0 once; a mix
-// shows a cut line, a line twice or a stray entry.
+#ifndef KW_TESTS_CONCURRENT_WRITERS_H
+#define KW_TESTS_CONCURRENT_WRITERS_H
+// Scenes of the Linux engine's tests with several processes at once, shared by
+// the tests that run them with the system calls as they are and failing.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,41 @@
 
 namespace kwtest {
 
+// Rounds of writers that all find the file missing and each write a key of its
+// own: one creates it, the others edit what it made. The count of rounds in
+// which a writer failed or a key is missing.
+inline int rounds_losing_keys_among_creators(const std::string &dir) {
+  constexpr int kRounds = 30, kWriters = 8;
+  int lossy = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = dir + "/r" + std::to_string(round) + ".ini";
+    pid_t children[kWriters];
+    bool failed = false;
+    for (int w = 0; w < kWriters; ++w) {
+      children[w] = fork();
+      if (children[w] == 0) {
+        const std::string key = "k" + std::to_string(w);
+        _exit(kw::plat::profile_write_string("s", key.c_str(), "v", path.c_str()) ? 0 : 1);
+      }
+      failed |= children[w] < 0;
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      failed |= child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0;
+    }
+    const std::string text = read_file(path);
+    for (int w = 0; w < kWriters; ++w)
+      failed |= text.find("k" + std::to_string(w) + "=v\r\n") == std::string::npos;
+    lossy += failed;
+  }
+  return lossy;
+}
+
+// Readers against a writer that rewrites a file with a second name, which the
+// engine must write in place: how many reads saw neither the old text nor the
+// new. Every version holds 300 whole lines and admin=0 once; a mix shows a cut
+// line, a line twice or a stray entry.
 struct MixedReads {
   int mixed = 0, reads = 0;
 };
