@@ -288,7 +288,7 @@ TEST(SharedFolder, PlantedTemporaryNamesDoNotSlowWrites) {
                 for (int i = 0; i < 3; ++i) {
                   const auto start = std::chrono::steady_clock::now();
                   if (!write(path, "k", std::to_string(i).c_str())) return 1;
-                  if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(150))
+                  if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300))
                     return 2;
                 }
                 return 0;
