@@ -303,15 +303,7 @@ class Profile:
 
         ValueError when the stored value is not hex text.
         """
-        s, k = _section_name(section), _key_name(key)
-        with _native.profile_lock:
-            self._select()
-            size = self._block_size(s, k)
-            if size is None:
-                return default
-            out = ctypes.create_string_buffer(max(size, 1))
-            n = lib.KW_ini_ReadHex_Ex(s, k, out, size) if size else 0
-            return ctypes.string_at(out, n)
+        return self._read_block(section, key, default, lib.KW_ini_ReadHex_Ex, counted=True)
 
     @overload
     def get_scrambled(self, section: str, key: str, *, scrambler: Scrambler = ...) -> Optional[bytes]: ...
@@ -327,7 +319,11 @@ class Profile:
 
         The scramblers hide bytes from a casual look and protect nothing.
         """
-        read = _scrambled_reader(scrambler)
+        return self._read_block(section, key, default, _scrambled_reader(scrambler), counted=False)
+
+    def _read_block(self, section: str, key: str, default: object, read: Any, counted: bool) -> object:
+        """A block read by ``read`` into a buffer of its stored size; ``counted``: the
+        reader's result is the length, else the stored size is."""
         s, k = _section_name(section), _key_name(key)
         with _native.profile_lock:
             self._select()
@@ -335,9 +331,8 @@ class Profile:
             if size is None:
                 return default
             out = ctypes.create_string_buffer(max(size, 1))
-            if size:
-                read(s, k, out, size)
-            return ctypes.string_at(out, size)
+            n = read(s, k, out, size) if size else 0
+            return ctypes.string_at(out, n if counted else size)
 
     def sections(self, prefix: str = "") -> list[str]:
         """The section names, in file order; only those that begin with ``prefix`` (case matters)."""

@@ -22,33 +22,17 @@
 #include "concurrent_writers.h"
 #include "platform.h"
 #include "posix/ini/file_replace.h"
+#include "posix_folders.h"
 #include "test_support.h"
 
 namespace {
 
 using kw::ini::EditResult;
 using kw::ini::FileStamp;
-
-// A folder of its own in /tmp, removed with all it holds. Not beside the test
-// program: the tests that write as another user need a path that user may walk,
-// and a checkout may lie below a folder only its owner can enter.
-class Folder {
- public:
-  explicit Folder(const char *tag, mode_t mode = 0755)
-      : path_("/tmp/" + kwtest::unique_name(tag, "")) {
-    mkdir(path_.c_str(), 0700);
-    chmod(path_.c_str(), mode);
-  }
-  ~Folder() {
-    const std::string cmd = "rm -rf '" + path_ + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
-  }
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using kwtest::as_user;
+using kwtest::Folder;
+using kwtest::kNobody;
+using kwtest::kOther;
 
 std::vector<std::string> temporary_files(const std::string &dir) {
   std::vector<std::string> found;
@@ -65,23 +49,6 @@ struct stat stat_of(const std::string &path) {
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
   return st;
 }
-
-// Runs `body` in a child process as `uid`/`gid`; the child's exit status is the
-// number of failed checks.
-template <typename Body>
-int as_user(uid_t uid, gid_t gid, Body body) {
-  pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (setgid(gid) != 0 || setuid(uid) != 0) _exit(100);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-constexpr uid_t kNobody = 65534, kOther = 65533;
 
 TEST(ReplacePosix, KilledCreatorLeavesNoFileOrAWholeOne) {
   Folder dir("create");
@@ -196,7 +163,7 @@ TEST(ReplacePosix, AnotherUsersWritableFileIsWrittenInPlace) {
     ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     const ino_t inode = stat_of(path).st_ino;
-    EXPECT_EQ(as_user(kNobody, kNobody,
+    EXPECT_EQ(as_user(kNobody,
                       [&] {
                         return kw::plat::profile_write_string("a", "k", "22", path.c_str()) ? 0 : 1;
                       }),

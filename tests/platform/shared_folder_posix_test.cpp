@@ -28,43 +28,15 @@
 #include "concurrent_writers.h"
 #include "platform.h"
 #include "posix/ini/file_lock.h"
+#include "posix_folders.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr uid_t kNobody = 65534, kOther = 65533;
-
-class Folder {
- public:
-  Folder(const char *tag, mode_t mode, uid_t owner = 0)
-      : path_("/tmp/" + kwtest::unique_name(tag, "")) {
-    mkdir(path_.c_str(), 0700);
-    if (geteuid() == 0) chown(path_.c_str(), owner, owner);
-    chmod(path_.c_str(), mode);
-  }
-  ~Folder() {
-    if (std::system(("rm -rf '" + path_ + "'").c_str()) != 0)
-      std::fprintf(stderr, "left %s\n", path_.c_str());
-  }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-template <typename Body>
-int as_user(uid_t uid, Body body) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (setgid(uid) != 0 || setuid(uid) != 0) _exit(100);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using kwtest::as_user;
+using kwtest::Folder;
+using kwtest::kNobody;
+using kwtest::kOther;
 
 bool write(const std::string &path, const char *key, const char *value) {
   return kw::plat::profile_write_string("s", key, value, path.c_str());

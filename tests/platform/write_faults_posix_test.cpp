@@ -22,6 +22,7 @@
 
 #include "concurrent_writers.h"
 #include "platform.h"
+#include "posix_folders.h"
 #include "test_support.h"
 
 namespace {
@@ -120,12 +121,6 @@ struct Faults {
   }
 };
 
-std::string folder(const char *tag) {
-  const std::string path = "/tmp/" + kwtest::unique_name(tag, "");
-  mkdir(path.c_str(), 0755);
-  return path;
-}
-
 ino_t inode_of(const std::string &path) {
   struct stat st {};
   stat(path.c_str(), &st);
@@ -138,16 +133,15 @@ ino_t inode_of(const std::string &path) {
 TEST(WriteFaults, CreatorsWithoutNoReplaceOrLinksLoseNothing) {
   Faults faults;
   g_no_noreplace = g_no_links = true;
-  const std::string dir = folder("nolinks");
-  EXPECT_EQ(kwtest::rounds_losing_keys_among_creators(dir), 0);
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+  const kwtest::Folder dir("nolinks");
+  EXPECT_EQ(kwtest::rounds_losing_keys_among_creators(dir.path()), 0);
 }
 
 // The folder's fsync after the rename: an I/O error fails the write; a folder
 // that cannot be synced at all does not.
 TEST(WriteFaults, FolderSyncErrorFailsTheWrite) {
-  const std::string dir = folder("dirsync");
-  const std::string path = dir + "/x.ini";
+  const kwtest::Folder dir("dirsync");
+  const std::string path = dir / "x.ini";
   kwtest::write_file(path, "[a]\r\nk=1\r\n");
   struct Case {
     int error;
@@ -160,19 +154,18 @@ TEST(WriteFaults, FolderSyncErrorFailsTheWrite) {
     g_folder_fsync_errno = c.error;
     const std::string value = "r" + std::to_string(++round);
     EXPECT_EQ(kw::plat::profile_write_string("a", "k", value.c_str(), path.c_str()), c.reported_ok);
-    EXPECT_EQ(kw::plat::profile_write_string("a", "new", "1", (dir + "/new.ini").c_str()),
+    EXPECT_EQ(kw::plat::profile_write_string("a", "new", "1", (dir / "new.ini").c_str()),
               c.reported_ok)
         << "creating";
-    unlink((dir + "/new.ini").c_str());
+    unlink((dir / "new.ini").c_str());
   }
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 // A rename refused because the file is a mount point (a bind-mounted single
 // file) or on another file system: the text goes in place.
 TEST(WriteFaults, RenameRefusedForAMountPointWritesInPlace) {
-  const std::string dir = folder("mounted");
-  const std::string path = dir + "/x.ini";
+  const kwtest::Folder dir("mounted");
+  const std::string path = dir / "x.ini";
   for (const int error : {EBUSY, EXDEV}) {
     SCOPED_TRACE(std::strerror(error));
     kwtest::write_file(path, "[a]\r\nk=1\r\n");
@@ -183,14 +176,13 @@ TEST(WriteFaults, RenameRefusedForAMountPointWritesInPlace) {
     EXPECT_EQ(kwtest::read_file(path), "[a]\r\nk=22\r\n");
     EXPECT_EQ(inode_of(path), inode);
   }
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 // The temporary file is private while the text goes in and gets the file's mode
 // only before its rename.
 TEST(WriteFaults, TemporaryFileIsPrivateUntilItsRename) {
-  const std::string dir = folder("private");
-  const std::string path = dir + "/x.ini";
+  const kwtest::Folder dir("private");
+  const std::string path = dir / "x.ini";
   kwtest::write_file(path, "[a]\r\nk=1\r\n");
   ASSERT_EQ(chmod(path.c_str(), 0664), 0);
   for (const bool existing : {true, false}) {
@@ -206,14 +198,13 @@ TEST(WriteFaults, TemporaryFileIsPrivateUntilItsRename) {
       EXPECT_EQ(st.st_mode & 07777, 0664u);
     }
   }
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 // Attributes that cannot be set on the new file: the rename would lose them, so
 // the file is written in place and keeps them.
 TEST(WriteFaults, AttributesThatCannotBeCopiedKeepTheFileInPlace) {
-  const std::string dir = folder("xattr");
-  const std::string path = dir + "/x.ini";
+  const kwtest::Folder dir("xattr");
+  const std::string path = dir / "x.ini";
   kwtest::write_file(path, "[a]\r\nk=1\r\n");
   if (setxattr(path.c_str(), "user.origin", "factory", 7, 0) != 0)
     GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
@@ -226,7 +217,6 @@ TEST(WriteFaults, AttributesThatCannotBeCopiedKeepTheFileInPlace) {
   char value[16] = {};
   EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 7);
   EXPECT_EQ(std::string(value), "factory");
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 // Where the file system keeps no user attributes, readers take the in-place
@@ -234,10 +224,9 @@ TEST(WriteFaults, AttributesThatCannotBeCopiedKeepTheFileInPlace) {
 TEST(WriteFaults, ReaderWithoutUserAttributesNeverSeesAnInPlaceWriteHalfDone) {
   Faults faults;
   g_no_user_attributes = true;
-  const std::string dir = folder("nomarks");
-  const kwtest::MixedReads seen = kwtest::reads_during_in_place_writes(dir);
+  const kwtest::Folder dir("nomarks");
+  const kwtest::MixedReads seen = kwtest::reads_during_in_place_writes(dir.path());
   EXPECT_EQ(seen.mixed, 0) << "of " << seen.reads << " reads";
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace
