@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 #include "file_read.h"
 
@@ -22,21 +21,6 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// The cache's lock is held for a few dozen instructions (a slot's path compared,
-// a pointer copied): uncontended it costs one exchange, where a mutex costs two
-// calls into the thread library on every read.
-class BriefLock {
- public:
-  void lock() {
-    while (held_.exchange(true, std::memory_order_acquire))
-      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
-  }
-  void unlock() { held_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> held_{false};
-};
-
 class ParseCache {
  public:
   struct Kept {
@@ -45,7 +29,7 @@ class ParseCache {
     bool trusted = false;
   };
   Kept find(const char *path, std::size_t length) {
-    std::lock_guard<BriefLock> lock(lock_);
+    std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
       if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0) {
         s.used = ++clock_;
@@ -56,7 +40,7 @@ class ParseCache {
   void store(const char *path, const FileStamp &stamp, bool trusted,
              std::shared_ptr<const Document> doc) {
     std::shared_ptr<const Document> dropped;  // freed after the lock is released
-    std::lock_guard<BriefLock> lock(lock_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Slot *victim = &slots_[0];
     for (Slot &s : slots_) {
       if (s.doc && s.path == path) {
@@ -74,7 +58,7 @@ class ParseCache {
   }
   void forget(const char *path) {
     std::shared_ptr<const Document> dropped;
-    std::lock_guard<BriefLock> lock(lock_);
+    std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
       if (s.doc && s.path == path) dropped = std::move(s.doc);
   }
@@ -88,7 +72,7 @@ class ParseCache {
     std::uint64_t used = 0;
   };
   static constexpr std::size_t kSlots = 4;
-  BriefLock lock_;
+  std::mutex mutex_;
   Slot slots_[kSlots];
   std::uint64_t clock_ = 0;
 };
