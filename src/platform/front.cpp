@@ -18,7 +18,15 @@ std::atomic<SleepHook> g_sleep_hook{nullptr};
 struct ExecutablePath {
   char text[4096];  // PATH_MAX on Linux; Windows paths are shorter
   std::uint32_t length;
+  std::uint32_t folder_length;  // found once: every "file|section" read asks for it
 };
+
+std::uint32_t folder_length_of(const char *path, std::uint32_t length) {
+  const char sep = path_separator();
+  for (std::uint32_t i = length; i-- > 1;)
+    if (path[i] == sep) return i;
+  return length;
+}
 
 // The executable does not change while the process runs, so it is asked for
 // once, on first use. A guarded local static would do, but on Windows its guard
@@ -34,6 +42,8 @@ const ExecutablePath *resolved_executable_path() {
   if (state == kUnknown && g_executable_path_state.compare_exchange_strong(state, kFilling)) {
     g_executable_path.length =
         backend::executable_path(g_executable_path.text, sizeof g_executable_path.text);
+    g_executable_path.folder_length =
+        folder_length_of(g_executable_path.text, g_executable_path.length);
     // A path the system could not give is asked for again next time.
     g_executable_path_state.store(g_executable_path.length ? kReady : kUnknown,
                                   std::memory_order_release);
@@ -48,7 +58,8 @@ std::uint32_t copy_path(const char *path, std::size_t length, char *buf, std::ui
     buf[0] = '\0';
     return 0;
   }
-  std::memcpy(buf, path, length + 1);
+  std::memcpy(buf, path, length);
+  buf[length] = '\0';
   return static_cast<std::uint32_t>(length);
 }
 
@@ -68,6 +79,19 @@ std::uint32_t executable_path(char *buf, std::uint32_t size) {
   ExecutablePath asked;  // the first caller is still filling the kept one in
   asked.length = backend::executable_path(asked.text, sizeof asked.text);
   return copy_path(asked.text, asked.length, buf, size);
+}
+
+std::uint32_t executable_folder(char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  if (const char *forced = g_executable_path_override.load()) {
+    const auto length = static_cast<std::uint32_t>(std::strlen(forced));
+    return copy_path(forced, folder_length_of(forced, length), buf, size);
+  }
+  if (const ExecutablePath *exe = resolved_executable_path())
+    return copy_path(exe->text, exe->folder_length, buf, size);
+  ExecutablePath asked;
+  asked.length = backend::executable_path(asked.text, sizeof asked.text);
+  return copy_path(asked.text, folder_length_of(asked.text, asked.length), buf, size);
 }
 
 void show_message(const char *text, const char *caption) {

@@ -26,6 +26,11 @@ std::uint32_t profile_get_section(const char *section, char *buf, std::uint32_t 
 // Full path of the host executable (not of this library), NUL-terminated;
 // returns its length, or 0 when it is not known or does not fit in size.
 std::uint32_t executable_path(char *buf, std::uint32_t size);
+// The executable's folder, without the separator that ends it, NUL-terminated:
+// its path cut at the last separator, unless that separator is the path's first
+// character (then the path stays whole). Returns the length, or 0 when the path
+// is not known or the folder does not fit in size.
+std::uint32_t executable_folder(char *buf, std::uint32_t size);
 // The folder separator of this system. Names the host passes use backslashes;
 // each is taken as this separator.
 char path_separator();

@@ -26,14 +26,16 @@ std::size_t list_end(const char *buf, std::size_t size) {
 }
 }  // namespace
 
-void Crwini::SetPath(const char *path) {
-  const std::size_t length = strnlen(path, sizeof m_path);
+void Crwini::SetPath(const char *path) { set_path(path, strnlen(path, sizeof m_path)); }
+
+void Crwini::set_path(const char *path, std::size_t length) {
   if (length >= sizeof m_path) {
     std::memset(m_path, 0, sizeof m_path);
     plat::show_message("The ini file path is too long.", "");
     return;
   }
-  std::memcpy(m_path, path, length + 1);
+  std::memcpy(m_path, path, length);
+  m_path[length] = '\0';
 }
 
 void Crwini::GetString(const char *section, const char *key, char *buf, std::uint32_t size) {

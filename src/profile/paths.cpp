@@ -11,32 +11,17 @@ namespace kw::profile {
 char g_default_path[kPathBuf];
 char g_lockinfo_path[kPathBuf];
 
-namespace {
-
-// The executable's folder: its path cut at the last separator, unless that
-// separator is the first character (then the path stays whole).
-std::size_t executable_dir_length(const char *exe, std::size_t len) {
-  const char sep = plat::path_separator();
-  for (std::size_t i = len; i-- > 1;)
-    if (exe[i] == sep) return i;
-  return len;
-}
-
-}  // namespace
-
-bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap) {
+bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap,
+                            std::size_t *length) {
   if (cap == 0) return false;
-  // Every read of a "file|section" argument builds this path: the executable's
-  // path goes straight into `out` where it fits, the rest is copied in blocks.
+  // Every read of a "file|section" argument builds this path: the folder goes
+  // straight into `out` where it fits, the rest is copied in blocks.
   const std::size_t room = cap - 1;
-  std::size_t dir;
-  if (const std::size_t exe_len = plat::executable_path(out, static_cast<std::uint32_t>(cap))) {
-    dir = executable_dir_length(out, exe_len);
-  } else {
-    char exe[kExePathBuf];  // longer than `out`: its folder is cut to fit
-    const std::size_t long_len = plat::executable_path(exe, sizeof exe);
-    if (long_len == 0) return false;
-    dir = executable_dir_length(exe, long_len);
+  std::size_t dir = plat::executable_folder(out, static_cast<std::uint32_t>(cap));
+  if (dir == 0) {
+    char exe[kExePathBuf];  // longer than `out`: the folder is cut to fit
+    dir = plat::executable_folder(exe, sizeof exe);
+    if (dir == 0) return false;
     std::memcpy(out, exe, dir < room ? dir : room);
   }
   const char sep = plat::path_separator();
@@ -48,24 +33,50 @@ bool path_beside_executable(const char *name, std::size_t name_len, char *out, s
     for (std::size_t i = n; i < n + take; ++i)
       if (out[i] == '\\') out[i] = sep;
   out[n + take] = '\0';
+  if (length) *length = n + take;
   return true;
 }
 
-std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
-  std::size_t arg_len = arg ? strnlen(arg, kSectionBuf) : kSectionBuf;
+namespace {
+
+// ResolveIniPath, telling the lengths of both texts it leaves.
+std::int32_t resolve_measured(const char *arg, char *section, char *path, std::size_t &section_len,
+                              std::size_t &path_len) {
+  const std::size_t arg_len = arg ? strnlen(arg, kSectionBuf) : kSectionBuf;
   if (arg_len >= kSectionBuf) {  // longer than its buffer: refused, never cut
     section[0] = '\0';
     path[0] = '\0';
+    section_len = path_len = 0;
     return kFormRefused;
   }
-  std::memcpy(section, arg, arg_len + 1);
   const char *bar = static_cast<const char *>(std::memchr(arg, '|', arg_len));
-  if (!bar || !path_beside_executable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf)) {
-    std::memcpy(path, g_default_path, kPathBuf);
-    return kFormDefault;
+  if (bar &&
+      path_beside_executable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf, &path_len)) {
+    section_len = arg_len - static_cast<std::size_t>(bar - arg) - 1;
+    std::memcpy(section, bar + 1, section_len + 1);
+    return kFormFile;
   }
-  std::memmove(section, section + (bar - arg) + 1, arg_len - static_cast<std::size_t>(bar - arg));
-  return kFormFile;
+  std::memcpy(section, arg, arg_len + 1);
+  section_len = arg_len;
+  path_len = strnlen(g_default_path, kPathBuf - 1);
+  std::memcpy(path, g_default_path, path_len);
+  path[path_len] = '\0';
+  return kFormDefault;
+}
+
+// CheckIniArgs on texts whose lengths are known.
+bool names_and_path_pass(std::size_t section_len, const char *key, std::int32_t number,
+                         std::size_t path_len) {
+  if (!key || section_len < 2 || section_len > 60 || number == 0 || path_len < 8) return false;
+  const std::size_t key_len = strnlen(key, 61);
+  return key_len >= 2 && key_len <= 60;
+}
+
+}  // namespace
+
+std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
+  std::size_t section_len, path_len;
+  return resolve_measured(arg, section, path, section_len, path_len);
 }
 
 std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t number,
@@ -100,9 +111,10 @@ bool BuildLockInfoPath() {
 // every read would pay for.
 bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
                      std::int32_t number) {
-  call.form = ResolveIniPath(arg, call.section, call.path);
-  if (!CheckIniArgs(call.section, key, number, call.path)) return false;
-  ini.SetPath(call.path);
+  std::size_t section_len, path_len;
+  call.form = resolve_measured(arg, call.section, call.path, section_len, path_len);
+  if (!names_and_path_pass(section_len, key, number, path_len)) return false;
+  ini.set_path(call.path, path_len);
   return true;
 }
 

@@ -34,7 +34,9 @@ bool BuildLockInfoPath();
 bool writable_text(const char *section, const char *key, const char *value);
 // The executable's folder, the separator and name (backslashes taken as the
 // separator), cut to cap - 1 characters; false when the platform gives no path.
-bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap);
+// The path's length goes to *length when that is not null.
+bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap,
+                            std::size_t *length = nullptr);
 
 class Crwini {
  public:
@@ -44,6 +46,8 @@ class Crwini {
   Crwini &operator=(const Crwini &) = delete;
 
   void SetPath(const char *path);
+  // SetPath for a path whose length the caller has measured.
+  void set_path(const char *path, std::size_t length);
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size);
   // Every write goes through here. False when writable_text refuses the text
   // (nothing is written), when no path is set, or when the platform's write failed.
