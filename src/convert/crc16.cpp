@@ -56,8 +56,14 @@ std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::s
   return crc;
 }
 
+Engine chosen_engine() {
+  if (portable_engines()) return Engine::kPortable;
+  if (clmul_available()) return Engine::kClmul;
+  return Engine::kPortable;
+}
+
 std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n) {
-  if (n >= 64 && clmul_available()) return update_clmul(crc, data, n);
+  if (n >= 64 && chosen_engine() == Engine::kClmul) return update_clmul(crc, data, n);
   return update_slice16(crc, data, n);
 }
 

@@ -61,11 +61,22 @@ __attribute__((target("sse2"))) std::size_t encode_sse2(const std::uint8_t *data
 }  // namespace
 #endif
 
+Engine hex_engine() {
+  if (portable_engines()) return Engine::kPortable;
+#ifdef KW_HEX_SSE2
+  if (sse2_available()) return Engine::kSse2;
+#endif
+  return Engine::kPortable;
+}
+
 void hex_encode_fast(const std::uint8_t *data, std::size_t n, char *out) {
   std::size_t done = 0;
+  if (n >= 16) {
+    [[maybe_unused]] const Engine engine = hex_engine();
 #ifdef KW_HEX_SSE2
-  if (n >= 16 && sse2_available()) done = encode_sse2(data, n, out);
+    if (engine == Engine::kSse2) done = encode_sse2(data, n, out);
 #endif
+  }
   hex_encode(data + done, n - done, out + 2 * done);
 }
 
