@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 #include "convert/crc16.h"
 #include "convert/engines.h"
 #include "convert/hex_text.h"
@@ -22,6 +27,9 @@ using kw::Engine;
 Engine expected_crc_engine() {
 #if defined(__x86_64__) || defined(__i386__)
   if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2")) return Engine::kClmul;
+#elif defined(__aarch64__) && defined(__linux__)
+  const unsigned long hwcap = getauxval(AT_HWCAP);
+  if ((hwcap & HWCAP_PMULL) && (hwcap & HWCAP_ASIMD)) return Engine::kPmull;
 #endif
   return Engine::kPortable;
 }
@@ -39,6 +47,7 @@ using Update = std::uint16_t (*)(std::uint16_t, const std::uint8_t *, std::size_
 Update engine_update(Engine engine) {
   switch (engine) {
     case Engine::kClmul: return kw::crc::update_clmul;
+    case Engine::kPmull: return kw::crc::update_pmull;
     default: return kw::crc::update_slice16;
   }
 }
