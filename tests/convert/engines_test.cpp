@@ -37,6 +37,8 @@ Engine expected_crc_engine() {
 Engine expected_hex_engine() {
 #if defined(__x86_64__) || defined(__i386__)
   if (__builtin_cpu_supports("sse2")) return Engine::kSse2;
+#elif defined(__aarch64__) && defined(__linux__)
+  if (getauxval(AT_HWCAP) & HWCAP_ASIMD) return Engine::kNeon;
 #endif
   return Engine::kPortable;
 }
