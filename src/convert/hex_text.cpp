@@ -72,8 +72,8 @@ namespace {
 
 std::atomic<int> g_asimd_state{0};  // 0 unknown, 1 present, 2 absent
 
-// Every arm64 core the kernel runs on has Advanced SIMD, but the kernel says
-// so, and it is asked as the x86 one is.
+// Advanced SIMD is in the arm64 base architecture, but the kernel allows for a
+// core without it, so its report decides, as cpuid does on x86.
 bool asimd_available() {
   int state = g_asimd_state.load(std::memory_order_relaxed);
   if (state == 0) {
