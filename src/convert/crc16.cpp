@@ -1,5 +1,5 @@
 // CRC-16/X-25 (reflected 0x1021): the bit loop and slicing-by-16; the
-// carry-less engine is in crc16_clmul.cpp.
+// carry-less engines are in crc16_clmul.cpp (x86) and crc16_pmull.cpp (arm64).
 #include "crc16.h"
 
 namespace kw::crc {
@@ -56,8 +56,21 @@ std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::s
   return crc;
 }
 
+Engine chosen_engine() {
+  if (portable_engines()) return Engine::kPortable;
+  if (clmul_available()) return Engine::kClmul;
+  if (pmull_available()) return Engine::kPmull;
+  return Engine::kPortable;
+}
+
 std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n) {
-  if (n >= 64 && clmul_available()) return update_clmul(crc, data, n);
+  if (n >= 64) {
+    switch (chosen_engine()) {
+      case Engine::kClmul: return update_clmul(crc, data, n);
+      case Engine::kPmull: return update_pmull(crc, data, n);
+      default: break;
+    }
+  }
   return update_slice16(crc, data, n);
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engines.h"
+
 namespace kw::crc {
 
 constexpr std::uint16_t kPolyReflected = 0x8408;
@@ -16,6 +18,12 @@ std::uint16_t update_slice16(std::uint16_t crc, const std::uint8_t *data, std::s
 // Carry-less multiply folding; only where clmul_available() says so.
 std::uint16_t update_clmul(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
 bool clmul_available();
+// The same with PMULL on arm64; only where pmull_available() says so.
+std::uint16_t update_pmull(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
+bool pmull_available();
+// The engine update() runs on 64 bytes and more: the fastest this processor
+// has, or the portable one under the test seam (engines.h).
+Engine chosen_engine();
 // The fastest engine this processor has.
 std::uint16_t update(std::uint16_t crc, const std::uint8_t *data, std::size_t n);
 

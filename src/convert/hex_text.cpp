@@ -9,6 +9,12 @@
 #include <emmintrin.h>
 #define KW_HEX_SSE2 1
 #endif
+#if defined(__aarch64__) && defined(__linux__)
+#include <arm_neon.h>
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#define KW_HEX_NEON 1
+#endif
 
 #include "kwendel.h"
 #include "result_buffer.h"
@@ -61,11 +67,64 @@ __attribute__((target("sse2"))) std::size_t encode_sse2(const std::uint8_t *data
 }  // namespace
 #endif
 
+#ifdef KW_HEX_NEON
+namespace {
+
+std::atomic<int> g_asimd_state{0};  // 0 unknown, 1 present, 2 absent
+
+// Advanced SIMD is in the arm64 base architecture, but the kernel allows for a
+// core without it, so its report decides, as cpuid does on x86.
+bool asimd_available() {
+  int state = g_asimd_state.load(std::memory_order_relaxed);
+  if (state == 0) {
+    state = (getauxval(AT_HWCAP) & HWCAP_ASIMD) ? 1 : 2;
+    g_asimd_state.store(state, std::memory_order_relaxed);
+  }
+  return state == 1;
+}
+
+// Sixteen bytes to 32 digits: each nibble looks its digit up in a table of
+// sixteen, and the store interleaves high before low.
+__attribute__((target("+simd"))) std::size_t encode_neon(const std::uint8_t *data, std::size_t n,
+                                                         char *out) {
+  const uint8x16_t digits = vld1q_u8(reinterpret_cast<const std::uint8_t *>("0123456789ABCDEF"));
+  const uint8x16_t mask = vdupq_n_u8(0x0F);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t v = vld1q_u8(data + i);
+    uint8x16x2_t pairs;
+    pairs.val[0] = vqtbl1q_u8(digits, vshrq_n_u8(v, 4));
+    pairs.val[1] = vqtbl1q_u8(digits, vandq_u8(v, mask));
+    vst2q_u8(reinterpret_cast<std::uint8_t *>(out + 2 * i), pairs);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
+Engine hex_engine() {
+  if (portable_engines()) return Engine::kPortable;
+#ifdef KW_HEX_SSE2
+  if (sse2_available()) return Engine::kSse2;
+#endif
+#ifdef KW_HEX_NEON
+  if (asimd_available()) return Engine::kNeon;
+#endif
+  return Engine::kPortable;
+}
+
 void hex_encode_fast(const std::uint8_t *data, std::size_t n, char *out) {
   std::size_t done = 0;
+  if (n >= 16) {
+    [[maybe_unused]] const Engine engine = hex_engine();
 #ifdef KW_HEX_SSE2
-  if (n >= 16 && sse2_available()) done = encode_sse2(data, n, out);
+    if (engine == Engine::kSse2) done = encode_sse2(data, n, out);
 #endif
+#ifdef KW_HEX_NEON
+    if (engine == Engine::kNeon) done = encode_neon(data, n, out);
+#endif
+  }
   hex_encode(data + done, n - done, out + 2 * done);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engines.h"
 #include "strtol_prefix.h"
 
 namespace kw {
@@ -61,6 +62,9 @@ inline void hex_encode(const std::uint8_t *data, std::size_t n, char *out, ByteM
   *out = '\0';
 }
 
+// The engine hex_encode_fast runs on 16 bytes and more: the fastest this
+// processor has, or the portable one under the test seam (engines.h).
+Engine hex_engine();
 // The same, sixteen bytes at a time where the processor allows.
 void hex_encode_fast(const std::uint8_t *data, std::size_t n, char *out);
 

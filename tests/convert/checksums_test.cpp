@@ -69,6 +69,10 @@ TEST(Crc16, FastEnginesMatchBitLoopAtEveryLengthAndAlignment) {
         ASSERT_EQ(kw::crc::update_clmul(0xFFFF, p, n), kw::crc::update_bitwise(0xFFFF, p, n))
             << "carry-less, " << n << " at " << align;
       }
+      if (kw::crc::pmull_available()) {
+        ASSERT_EQ(kw::crc::update_pmull(0xFFFF, p, n), kw::crc::update_bitwise(0xFFFF, p, n))
+            << "pmull, " << n << " at " << align;
+      }
       if (n) {
         ASSERT_EQ(KW_CRC16_Get8(p, static_cast<int32_t>(n)), reference_crc(p, n));
       }
