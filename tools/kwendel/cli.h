@@ -144,6 +144,8 @@ long read_some(int fd, void *buf, std::size_t n);  // -1 with errno on failure
 void close_fd(int fd);
 enum class Kind { kMissing, kFile, kFolder, kOther };
 Kind kind(const std::string &path);
+// The size of a regular file, from the system's record of it; 0 for anything else.
+std::uint64_t file_size(const std::string &path);
 // Why `path` (an existing file, or a new one in its folder) cannot be
 // written, e.g. "Permission denied"; "" when nothing stands in the way.
 std::string write_problem(const std::string &path);
