@@ -29,15 +29,35 @@ std::string hex16(unsigned value) {
   return text;
 }
 
-std::uint16_t text_crc(const std::string &text) {
-  std::uint16_t crc = 0;
-  for (std::size_t off = 0; off < text.size(); off += kCrcPiece) {
-    const std::size_t n = std::min(kCrcPiece, text.size() - off);
-    const std::uint16_t piece = KW_CRC16_Get8(
-        reinterpret_cast<const std::uint8_t *>(text.data() + off), static_cast<int32_t>(n));
-    crc = off ? kw::crc::combine(crc, piece, n) : piece;
+// The CRC of bytes that come in any number of parts: KW_CRC16_Get8 over
+// pieces of at most kCrcPiece bytes, combined in order.
+class Crc16 {
+ public:
+  void add(const std::uint8_t *p, std::size_t n) {
+    for (std::size_t off = 0; off < n; off += kCrcPiece) {
+      const std::size_t m = std::min(kCrcPiece, n - off);
+      const std::uint16_t piece = KW_CRC16_Get8(p + off, static_cast<int32_t>(m));
+      crc_ = length_ ? kw::crc::combine(crc_, piece, m) : piece;
+      length_ += m;
+    }
   }
-  return crc;
+  std::uint16_t value() const { return crc_; }
+
+ private:
+  std::uint16_t crc_ = 0;
+  std::uint64_t length_ = 0;
+};
+
+std::uint16_t text_crc(const std::string &text) {
+  Crc16 crc;
+  crc.add(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+  return crc.value();
+}
+
+std::uint16_t file_crc(const std::string &name) {
+  Crc16 crc;
+  for_each_piece(name, kCrcPiece, [&](const std::uint8_t *p, std::size_t n) { crc.add(p, n); });
+  return crc.value();
 }
 
 // One result a file; with several files each line names its file, as
@@ -69,16 +89,7 @@ void add_crc16(CLI::App &app) {
       return;
     }
     if (files->empty()) files->push_back("-");
-    each_file(*files, [](const std::string &name) {
-      std::uint16_t crc = 0;
-      std::uint64_t length = 0;
-      for_each_piece(name, kCrcPiece, [&](const std::uint8_t *p, std::size_t n) {
-        const std::uint16_t piece = KW_CRC16_Get8(p, static_cast<int32_t>(n));
-        crc = length ? kw::crc::combine(crc, piece, n) : piece;
-        length += n;
-      });
-      return hex16(crc);
-    });
+    each_file(*files, [](const std::string &name) { return hex16(file_crc(name)); });
   });
 }
 
