@@ -100,38 +100,50 @@ constexpr std::size_t kMaxLine = 1 << 20;  // no one-value command takes more
 
 LineReader::LineReader() : input_("-"), buf_(kLineChunk) {}
 
+// A UTF-8 mark before the first line is no part of it: skipped once three
+// bytes (or the whole input) are in.
+void LineReader::skip_mark() {
+  if (mark_checked_ || number_ != 0 || start_ != 0 || (end_ < 3 && !at_end_)) return;
+  mark_checked_ = true;
+  if (end_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) start_ = 3;
+}
+
+bool LineReader::take_line(std::string &line) {
+  const char *from = buf_.data() + start_;
+  const void *newline = std::memchr(from, '\n', end_ - start_);
+  if (!newline && !(at_end_ && start_ < end_)) return false;
+  const char *to = newline ? static_cast<const char *>(newline) : buf_.data() + end_;
+  line.assign(from, to);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  start_ = static_cast<std::size_t>(to - buf_.data()) + (newline ? 1 : 0);
+  ++number_;
+  return true;
+}
+
+// Reads more, with the started line at the front of a buffer that has room.
+void LineReader::fill() {
+  if (start_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  if (end_ == buf_.size()) {
+    if (buf_.size() >= kMaxLine)
+      fail("line " + std::to_string(number_ + 1) + ": longer than " + std::to_string(kMaxLine) +
+           " bytes");
+    buf_.resize(buf_.size() * 2);
+  }
+  const std::size_t got = input_.read_some(buf_.data() + end_, buf_.size() - end_);
+  if (got == 0) at_end_ = true;
+  end_ += got;
+}
+
 bool LineReader::next(std::string &line) {
   for (;;) {
-    // A UTF-8 mark before the first line is no part of it.
-    if (number_ == 0 && start_ == 0 && (end_ >= 3 || at_end_) && !mark_checked_) {
-      mark_checked_ = true;
-      if (end_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) start_ = 3;
-    }
-    const char *from = buf_.data() + start_;
-    const void *newline = std::memchr(from, '\n', end_ - start_);
-    if (newline || (at_end_ && start_ < end_)) {
-      const char *to = newline ? static_cast<const char *>(newline) : buf_.data() + end_;
-      line.assign(from, to);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      start_ = static_cast<std::size_t>(to - buf_.data()) + (newline ? 1 : 0);
-      ++number_;
-      return true;
-    }
+    skip_mark();
+    if (take_line(line)) return true;
     if (at_end_) return false;
-    if (start_ > 0) {  // keep the started line at the front
-      std::memmove(buf_.data(), buf_.data() + start_, end_ - start_);
-      end_ -= start_;
-      start_ = 0;
-    }
-    if (end_ == buf_.size()) {
-      if (buf_.size() >= kMaxLine)
-        fail("line " + std::to_string(number_ + 1) + ": longer than " + std::to_string(kMaxLine) +
-             " bytes");
-      buf_.resize(buf_.size() * 2);
-    }
-    const std::size_t got = input_.read_some(buf_.data() + end_, buf_.size() - end_);
-    if (got == 0) at_end_ = true;
-    end_ += got;
+    fill();
   }
 }
 

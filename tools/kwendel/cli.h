@@ -63,6 +63,9 @@ class LineReader {
   std::uint64_t number() const { return number_; }
 
  private:
+  void skip_mark();
+  bool take_line(std::string &line);  // false when no whole line is in
+  void fill();
   Input input_;
   std::vector<char> buf_;
   std::size_t start_ = 0, end_ = 0;
