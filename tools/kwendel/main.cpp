@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli.h"
+#include "kwendel.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ int main(int argc, char **argv) {
   host::binary_stdio();
   CLI::App app{"kwendel: call the Kwendel helpers from a shell or a script", "kwendel"};
   app.footer(kFooter);
-  app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION);
+  app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION_STRING);
   app.require_subcommand(1);
   for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""},
                             {"SUBCOMMAND", "COMMAND"},
