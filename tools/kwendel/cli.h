@@ -122,7 +122,8 @@ std::string relative_path(const std::string &base, const std::string &target, ch
 
 // Each family adds its commands to the application.
 void add_ini(CLI::App &app);
-void add_bytes(CLI::App &app);  // crc16, checksum, hex, dump, cstr, bcd, int2str, str2int
+void add_bytes(CLI::App &app);    // crc16, checksum, hex, dump, cstr
+void add_numbers(CLI::App &app);  // bcd, int2str, str2int
 void add_time(CLI::App &app);
 void add_text(CLI::App &app);  // trim, trimzero, code, scramble, delay, clip
 void add_demo(CLI::App &app);

@@ -138,6 +138,7 @@ int main(int argc, char **argv) {
   app.get_formatter()->column_width(34);
   cli::add_ini(app);
   cli::add_bytes(app);
+  cli::add_numbers(app);
   cli::add_time(app);
   cli::add_text(app);
   cli::add_demo(app);
