@@ -27,6 +27,9 @@ struct Error {
 [[noreturn]] void fail(const std::string &message);   // status 1: refused input, failed I/O
 [[noreturn]] void usage(const std::string &message);  // status 2: a command line kwendel cannot run
 
+// The system's reason for the last failure (errno), or `unknown` when it gave none.
+std::string errno_text(const char *unknown);
+
 // The text with every byte that is not printable ASCII as a C escape (\n,
 // \x1B, \x9B), fit for one line.
 std::string escaped(const std::string &text);
