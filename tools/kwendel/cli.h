@@ -17,6 +17,7 @@ class Option;
 namespace cli {
 
 constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+constexpr std::size_t kHelpColumn = 34;  // where help starts the text of an option
 
 // Printed by main as one line "kwendel <command>: <message>" on stderr, with
 // control characters escaped.

@@ -13,11 +13,20 @@ namespace cli {
 
 namespace {
 
+const char kFileHelp[] = "the profile file";
+const char kForceHelp[] = "read or edit a file that does not look like text";
+
+// One option as help lists it: the name, then its text at kHelpColumn.
+std::string help_line(const std::string &name, const char *text) {
+  const std::string left = "  " + name;
+  return left + std::string(kHelpColumn > left.size() ? kHelpColumn - left.size() : 1, ' ') + text;
+}
+
 // Shown under every ini command: the options ini takes before or after it.
-const char kIniOptions[] =
-    "Options of ini, before or after the command:\n"
-    "  -f,--file PATH                  the profile file\n"
-    "  --force                         read or edit a file that does not look like text";
+std::string ini_options() {
+  return "Options of ini, before or after the command:\n" + help_line("-f,--file PATH", kFileHelp) +
+         "\n" + help_line("--force", kForceHelp);
+}
 
 const char kFooter[] =
     "SECTION is a section of the --file file, or FILE|SECTION for a file beside the\n"
@@ -30,7 +39,7 @@ const char kFooter[] =
 namespace ini {
 
 CLI::App *Commands::add(const char *name, const char *summary, const std::string &more) const {
-  return ini->add_subcommand(name, summary)->fallthrough()->footer(kIniOptions + more);
+  return ini->add_subcommand(name, summary)->fallthrough()->footer(ini_options() + more);
 }
 
 void Commands::section_operand(CLI::App *sub) const {
@@ -49,8 +58,8 @@ void add_ini(CLI::App &app) {
   group->footer(kFooter);
   const ini::Commands c{group, std::make_shared<ini::Options>()};
   c.options->file_option =
-      group->add_option("-f,--file", c.options->file, "the profile file")->type_name("PATH");
-  group->add_flag("--force", c.options->force, "read or edit a file that does not look like text");
+      group->add_option("-f,--file", c.options->file, kFileHelp)->type_name("PATH");
+  group->add_flag("--force", c.options->force, kForceHelp);
 
   // In the order help lists them.
   ini::add_get(c);

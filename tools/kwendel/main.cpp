@@ -135,7 +135,7 @@ int main(int argc, char **argv) {
                             {"SUBCOMMAND", "COMMAND"},
                             {"Positionals", "Arguments"}})
     app.get_formatter()->label(label.first, label.second);
-  app.get_formatter()->column_width(34);
+  app.get_formatter()->column_width(cli::kHelpColumn);
   cli::add_ini(app);
   cli::add_bytes(app);
   cli::add_numbers(app);
