@@ -25,8 +25,8 @@ constexpr int32_t kMostKeys = 65535;  // KW_GetAllKeys_Ex gives its count in 16 
 
 // One set for every ini command, filled by CLI11.
 struct Options {
-  std::string file, section, key, value, size, scrambler = "second", max = "1000", prefix,
-                                               format = "lines", list_file;
+  std::string file, section, key, value, size, prefix, list_file;
+  std::string scrambler = "second", max = "1000", format = "lines";
   bool force = false, file_is_operand = false;
   CLI::Option *file_option = nullptr, *size_option = nullptr;
   bool file_given() const;  // --file, or list's FILE
