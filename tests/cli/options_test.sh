@@ -4,13 +4,17 @@
 # Usage: options_test.sh PROGRAM   (KW_CLI_RUNNER may name an emulator, e.g. Wine)
 set -u
 # shellcheck disable=SC2119  # the tables of cases come on standard input
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/cli/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$here/lib.sh"
 
 for flag in --version -V; do
   version=$(k "$flag" | tr -d '\r')
   if [[ $version =~ ^kwendel\ [0-9]+\.[0-9]+\.[0-9]+ ]]; then pass "$flag"; else fail "$flag" "got: $version"; fi
 done
+# The version the program prints is the public header's.
+header_version=$(sed -n 's/^#define KWENDEL_VERSION_STRING "\(.*\)"$/\1/p' "$here/../../src/shared/kwendel.h")
+check "--version is the header's KWENDEL_VERSION_STRING ($header_version)" "kwendel $header_version" --version
 
 printf 123456789 >check.bin
 printf 'secret' >plain.bin

@@ -17,6 +17,7 @@ class Option;
 namespace cli {
 
 constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+constexpr std::size_t kHelpColumn = 34;  // where help starts the text of an option
 
 // Printed by main as one line "kwendel <command>: <message>" on stderr, with
 // control characters escaped.
@@ -26,6 +27,9 @@ struct Error {
 };
 [[noreturn]] void fail(const std::string &message);   // status 1: refused input, failed I/O
 [[noreturn]] void usage(const std::string &message);  // status 2: a command line kwendel cannot run
+
+// The system's reason for the last failure (errno), or `unknown` when it gave none.
+std::string errno_text(const char *unknown);
 
 // The text with every byte that is not printable ASCII as a C escape (\n,
 // \x1B, \x9B), fit for one line.
@@ -63,6 +67,9 @@ class LineReader {
   std::uint64_t number() const { return number_; }
 
  private:
+  void skip_mark();
+  bool take_line(std::string &line);  // false when no whole line is in
+  void fill();
   Input input_;
   std::vector<char> buf_;
   std::size_t start_ = 0, end_ = 0;
@@ -119,7 +126,8 @@ std::string relative_path(const std::string &base, const std::string &target, ch
 
 // Each family adds its commands to the application.
 void add_ini(CLI::App &app);
-void add_bytes(CLI::App &app);  // crc16, checksum, hex, dump, cstr, bcd, int2str, str2int
+void add_bytes(CLI::App &app);    // crc16, checksum, hex, dump, cstr
+void add_numbers(CLI::App &app);  // bcd, int2str, str2int
 void add_time(CLI::App &app);
 void add_text(CLI::App &app);  // trim, trimzero, code, scramble, delay, clip
 void add_demo(CLI::App &app);
@@ -144,6 +152,8 @@ long read_some(int fd, void *buf, std::size_t n);  // -1 with errno on failure
 void close_fd(int fd);
 enum class Kind { kMissing, kFile, kFolder, kOther };
 Kind kind(const std::string &path);
+// The size of a regular file, from the system's record of it; 0 for anything else.
+std::uint64_t file_size(const std::string &path);
 // Why `path` (an existing file, or a new one in its folder) cannot be
 // written, e.g. "Permission denied"; "" when nothing stands in the way.
 std::string write_problem(const std::string &path);

@@ -61,6 +61,12 @@ Kind kind(const std::string &path) {
   return S_ISREG(st.st_mode) ? Kind::kFile : Kind::kOther;
 }
 
+std::uint64_t file_size(const std::string &path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::string write_problem(const std::string &path) {
   // The file itself, and its folder, where a rewrite puts its new copy.
   if (kind(path) != Kind::kMissing && ::access(path.c_str(), W_OK) != 0) return strerror(errno);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli.h"
+#include "kwendel.h"
 
 namespace {
 
@@ -28,30 +29,31 @@ std::vector<const CLI::App *> all_commands(const CLI::App &app) {
   return app.get_subcommands([](const CLI::App *sub) { return !sub->get_group().empty(); });
 }
 
-// CLI11's message for a parse error, in the words the rest of kwendel uses.
-std::string describe(const CLI::ParseError &e, const CLI::App &app) {
-  const std::vector<const CLI::App *> chain = command_chain(app);
+// A word CLI11 could not place: an option, a command or an argument.
+std::string describe_extra(const std::string &word, const std::vector<const CLI::App *> &chain) {
   const CLI::App &deepest = *chain.back();
-  const std::vector<std::string> extras = app.remaining(true);
-  const std::string what = e.what();
-  if (!extras.empty()) {
-    const std::string &word = extras.front();
-    const bool negative_number =
-        word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
-    if (word.size() > 1 && word[0] == '-' && !negative_number) return "unknown option " + word;
-    if (!all_commands(deepest).empty() && deepest.get_subcommands().empty()) {
-      if (chain.size() == 1) return "unknown command " + word + " (kwendel --help lists them)";
-      return "unknown " + deepest.get_name() + " command " + word;
-    }
-    return "unexpected argument " + word;
+  const bool negative_number =
+      word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
+  if (word.size() > 1 && word[0] == '-' && !negative_number) return "unknown option " + word;
+  if (!all_commands(deepest).empty() && deepest.get_subcommands().empty()) {
+    if (chain.size() == 1) return "unknown command " + word + " (kwendel --help lists them)";
+    return "unknown " + deepest.get_name() + " command " + word;
   }
-  if (what == "A subcommand is required") {
-    if (chain.size() == 1) return "missing command (kwendel --help lists them)";
-    std::string names;
-    for (const CLI::App *sub : all_commands(deepest))
-      names += (names.empty() ? "" : ", ") + sub->get_name();
-    return "missing " + deepest.get_name() + " command (" + names + ")";
-  }
+  return "unexpected argument " + word;
+}
+
+// A group of commands run without one of them.
+std::string describe_missing_command(const std::vector<const CLI::App *> &chain) {
+  if (chain.size() == 1) return "missing command (kwendel --help lists them)";
+  const CLI::App &deepest = *chain.back();
+  std::string names;
+  for (const CLI::App *sub : all_commands(deepest))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  return "missing " + deepest.get_name() + " command (" + names + ")";
+}
+
+// CLI11's own words for a missing or repeated argument or value.
+std::string describe_message(const std::string &what) {
   const std::string required = " is required";
   if (what.size() > required.size() &&
       what.compare(what.size() - required.size(), required.size(), required) == 0)
@@ -63,6 +65,15 @@ std::string describe(const CLI::ParseError &e, const CLI::App &app) {
     if (what.find("At Most") != std::string::npos) return option + " given more than once";
   }
   return what;
+}
+
+// CLI11's message for a parse error, in the words the rest of kwendel uses.
+std::string describe(const CLI::ParseError &e, const CLI::App &app) {
+  const std::vector<std::string> extras = app.remaining(true);
+  if (!extras.empty()) return describe_extra(extras.front(), command_chain(app));
+  const std::string what = e.what();
+  if (what == "A subcommand is required") return describe_missing_command(command_chain(app));
+  return describe_message(what);
 }
 
 // Help lists subcommands under "Commands", the word the rest of kwendel uses.
@@ -118,15 +129,16 @@ int main(int argc, char **argv) {
   host::binary_stdio();
   CLI::App app{"kwendel: call the Kwendel helpers from a shell or a script", "kwendel"};
   app.footer(kFooter);
-  app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION);
+  app.set_version_flag("-V,--version", "kwendel " KWENDEL_VERSION_STRING);
   app.require_subcommand(1);
   for (const auto &label : {std::pair<const char *, const char *>{"REQUIRED", ""},
                             {"SUBCOMMAND", "COMMAND"},
                             {"Positionals", "Arguments"}})
     app.get_formatter()->label(label.first, label.second);
-  app.get_formatter()->column_width(34);
+  app.get_formatter()->column_width(cli::kHelpColumn);
   cli::add_ini(app);
   cli::add_bytes(app);
+  cli::add_numbers(app);
   cli::add_time(app);
   cli::add_text(app);
   cli::add_demo(app);
