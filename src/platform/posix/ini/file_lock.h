@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "descriptor.h"
+#include "../posix_io.h"  // Descriptor
 
 namespace kw::ini {
 
@@ -71,7 +71,7 @@ class WriterLock {
   int dir_ = -1;
   std::string lock_name_;
   struct stat lock_stat_ {};
-  Descriptor lock_;
+  posix::Descriptor lock_;
 };
 
 // The profile's own in-place count, as an extended attribute.

@@ -1,10 +1,10 @@
 // The five calls, each a few lines over the rooms.
-#include "../ini_engine.h"
-#include "cache.h"
-#include "document.h"
-#include "edit.h"
-#include "file_replace.h"
-#include "values.h"
+#include "ini_engine.h"
+#include "ini/cache.h"
+#include "ini/document.h"
+#include "ini/edit.h"
+#include "ini/file_replace.h"
+#include "ini/values.h"
 
 namespace kw::ini {
 
