@@ -12,6 +12,7 @@ namespace kw::plat {
 
 namespace {
 constexpr std::int64_t kNsPerMs = 1000000;
+constexpr int kTmYearBase = 1900;  // struct tm counts years from 1900, months from 0
 }  // namespace
 
 void local_time(SYSTEMTIME *out) {
@@ -20,7 +21,7 @@ void local_time(SYSTEMTIME *out) {
   const time_t secs = now.tv_sec;
   struct tm t = {};
   localtime_r(&secs, &t);
-  *out = SYSTEMTIME{static_cast<std::uint16_t>(t.tm_year + 1900),
+  *out = SYSTEMTIME{static_cast<std::uint16_t>(t.tm_year + kTmYearBase),
                     static_cast<std::uint16_t>(t.tm_mon + 1),
                     static_cast<std::uint16_t>(t.tm_wday),
                     static_cast<std::uint16_t>(t.tm_mday),

@@ -41,7 +41,8 @@ std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
 std::uint64_t key_seed(std::size_t section) { return (section + 1) * 0xD6E8FEB86659FD93ull; }
 
 std::size_t table_size(std::size_t entries) {
-  std::size_t n = 8;
+  constexpr std::size_t kLeastSlots = 8;  // a power of two, so that a mask finds the slot
+  std::size_t n = kLeastSlots;
   while (n < entries * 2) n *= 2;  // at most half full, so probes stay short
   return n;
 }

@@ -9,15 +9,12 @@
 
 #include "attributes.h"
 #include "block_write.h"
-#include "file_lock.h"  // process_umask
+#include "file_lock.h"  // process_umask, kCreateMode
 #include "folder.h"
 #include "temp_name.h"
 
 namespace kw::ini {
 namespace {
-
-// What creat() asks for; the umask, or a default ACL's mask, takes from it.
-constexpr mode_t kCreateMode = 0666;
 
 // Fills the new file `fd` with `text` and gives it the mode a plain creat()
 // would: the umask's, or the whole kCreateMode where the folder's default ACL

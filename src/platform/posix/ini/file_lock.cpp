@@ -113,8 +113,10 @@ std::uint64_t queued_before(int fd, std::uint64_t ticket) {
 
 // Read and write for the owner, and for group and others where they may write the profile.
 mode_t lock_mode(mode_t profile) {
-  return static_cast<mode_t>(0600 | ((profile & S_IWGRP) ? 060 : 0) |
-                             ((profile & S_IWOTH) ? 06 : 0));
+  constexpr mode_t kOwnerRw = S_IRUSR | S_IWUSR, kGroupRw = S_IRGRP | S_IWGRP,
+                   kOthersRw = S_IROTH | S_IWOTH;
+  return static_cast<mode_t>(kOwnerRw | ((profile & S_IWGRP) ? kGroupRw : 0) |
+                             ((profile & S_IWOTH) ? kOthersRw : 0));
 }
 
 }  // namespace
@@ -131,7 +133,8 @@ mode_t process_umask() {
   const char *line = std::strstr(status, kUmaskField);
   if (!line) return kFallbackUmask;
   constexpr int kOctal = 8;
-  return static_cast<mode_t>(std::strtoul(line + sizeof kUmaskField - 1, nullptr, kOctal) & 0777);
+  return static_cast<mode_t>(std::strtoul(line + sizeof kUmaskField - 1, nullptr, kOctal) &
+                             kPermissionBits);
 }
 
 std::string companion_name(const std::string &name, const char *tag, std::size_t reserve) {
@@ -172,8 +175,8 @@ void fit_to_profile(int fd, const struct stat &st, const struct stat *file, mode
       (void)fchown(fd, file->st_uid, file->st_gid);
     else if (st.st_gid != file->st_gid)
       (void)fchown(fd, static_cast<uid_t>(-1), file->st_gid);  // may not be ours to give
-    if ((st.st_mode & 0777) != wanted) (void)fchmod(fd, wanted);
-  } else if (made && (st.st_mode & 0777) != wanted) {
+    if ((st.st_mode & kPermissionBits) != wanted) (void)fchmod(fd, wanted);
+  } else if (made && (st.st_mode & kPermissionBits) != wanted) {
     (void)fchmod(fd, wanted);  // the umask took more than the mode leaves out
   }
 }
@@ -181,7 +184,7 @@ void fit_to_profile(int fd, const struct stat &st, const struct stat *file, mode
 }  // namespace
 
 bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
-  const mode_t wanted = lock_mode(file ? file->st_mode : 0666 & ~process_umask());
+  const mode_t wanted = lock_mode(file ? file->st_mode : kCreateMode & ~process_umask());
   bool made = false;
   for (;;) {
     lock_.reset(open_or_make(dir_, lock_name_.c_str(), wanted, made));

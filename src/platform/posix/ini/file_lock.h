@@ -28,6 +28,11 @@ constexpr int kWriterWaitSeconds = 5;
 // `reserve` more characters after it.
 std::string companion_name(const std::string &name, const char *tag, std::size_t reserve);
 
+// The mode a plain creat() asks for, which the umask then cuts.
+constexpr mode_t kCreateMode = 0666;
+// The permission bits of a mode.
+constexpr mode_t kPermissionBits = 0777;
+
 // The process's umask, read without changing it (umask() would, for every
 // thread at once); 022 where the kernel does not show it.
 mode_t process_umask();

@@ -46,7 +46,7 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of symbol
 // it first and removed it again: a name that keeps coming and going fails.
 constexpr int kOpenTries = 3;
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-constexpr mode_t kModeBits = 07777;
+constexpr mode_t kModeBits = 07777;  // the permission bits with set-ID and sticky: all chmod sets
 
 // The refusal of a name we must not write through: false, errno EPERM.
 bool refuse() {

@@ -22,7 +22,7 @@ constexpr std::size_t kAlphabetSize = sizeof kTempAlphabet - 1;
 // reading over all the bits when the kernel has no random bytes to give yet.
 constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15ull;
 constexpr int kByteBits = 8;
-constexpr mode_t kPrivate = 0600;
+constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;  // until it gets its final mode
 
 std::string random_tail() {
   unsigned char bytes[kTempRandom];
