@@ -9,7 +9,6 @@
 
 #include "attributes.h"
 #include "block_write.h"
-#include "file_lock.h"  // process_umask, kCreateMode
 #include "folder.h"
 #include "temp_name.h"
 

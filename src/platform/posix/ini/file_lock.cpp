@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include "../posix_io.h"
+#include "folder.h"  // companion_name, process_umask
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 // The lock file's bytes: the ticket counter is its text (8 bytes); its size past
@@ -46,12 +45,6 @@ constexpr int kTicketTries = 64;
 constexpr int kReopenTries = 8;
 // The longest pause between two looks at the lock: short beside a write.
 constexpr long kLongestPauseNs = 500000;
-// What the kernel's status file is read into: it is about 1.5 KiB.
-constexpr std::size_t kStatusBytes = 4096;
-constexpr char kUmaskField[] = "\nUmask:";
-// Where /proc is not mounted: the usual default.
-constexpr mode_t kFallbackUmask = 022;
-
 std::int64_t monotonic_ns() { return posix::clock_ns(CLOCK_MONOTONIC); }
 
 }  // namespace
@@ -120,35 +113,6 @@ mode_t lock_mode(mode_t profile) {
 }
 
 }  // namespace
-
-// The process's umask, read without changing it (umask() would, for every
-// thread at once); 022 where the kernel does not show it.
-mode_t process_umask() {
-  char status[kStatusBytes];
-  const Descriptor fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return kFallbackUmask;
-  const ssize_t got = read(fd.fd, status, sizeof status - 1);
-  if (got <= 0) return kFallbackUmask;
-  status[got] = '\0';
-  const char *line = std::strstr(status, kUmaskField);
-  if (!line) return kFallbackUmask;
-  constexpr int kOctal = 8;
-  return static_cast<mode_t>(std::strtoul(line + sizeof kUmaskField - 1, nullptr, kOctal) &
-                             kPermissionBits);
-}
-
-std::string companion_name(const std::string &name, const char *tag, std::size_t reserve) {
-  const std::size_t room = NAME_MAX - 1 - std::strlen(tag) - reserve;
-  return "." + name.substr(0, room) + tag;
-}
-
-bool shared_sticky(const struct stat &folder) {
-  return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-}
-
-bool trusted_in(const struct stat &entry, const struct stat &folder) {
-  return !shared_sticky(folder) || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
-}
 
 namespace {
 

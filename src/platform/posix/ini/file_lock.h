@@ -24,25 +24,6 @@ namespace kw::ini {
 // in-place write to end, before giving up (the public header states it).
 constexpr int kWriterWaitSeconds = 5;
 
-// ".NAME" + tag, with NAME cut so that the whole name fits NAME_MAX even with
-// `reserve` more characters after it.
-std::string companion_name(const std::string &name, const char *tag, std::size_t reserve);
-
-// The mode a plain creat() asks for, which the umask then cuts.
-constexpr mode_t kCreateMode = 0666;
-// The permission bits of a mode.
-constexpr mode_t kPermissionBits = 0777;
-
-// The process's umask, read without changing it (umask() would, for every
-// thread at once); 022 where the kernel does not show it.
-mode_t process_umask();
-
-// True when the folder is sticky and writable by all, as /tmp is: there, as the
-// kernel's own rule for such folders has it, a name is trusted only when its
-// owner is the writer or the folder's owner.
-bool shared_sticky(const struct stat &folder);
-bool trusted_in(const struct stat &entry, const struct stat &folder);
-
 struct Deadline;
 
 class WriterLock {

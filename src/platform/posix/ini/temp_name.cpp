@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "file_lock.h"  // companion_name
+#include "folder.h"  // companion_name
 
 namespace kw::ini {
 namespace {
