@@ -29,8 +29,8 @@
 
 #include "kwendel.h"
 #include "platform/posix/ini/document.h"
-#include "platform/posix/ini/file_read.h"
 #include "platform/posix/ini_engine.h"
+#include "platform/posix/posix_io.h"
 
 namespace {
 
@@ -367,7 +367,7 @@ void Window_Reparse(benchmark::State &state) {
   for (auto _ : state) {
     std::string text;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    kw::ini::read_all(fd, text);
+    kw::posix::read_all(fd, text);
     close(fd);
     const kw::ini::Document doc(std::move(text));
     doc.build_index();

@@ -1,6 +1,6 @@
 #ifndef KW_PLATFORM_BACKEND_H
 #define KW_PLATFORM_BACKEND_H
-// What each backend gives the front (front.cpp) for the calls that have a test
+// What each backend gives seams.cpp for the calls that have a test
 // seam: the system's own service, with no seam checked.
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // The few operating-system services the library needs. Each backend folder
 // (posix/, win32/) implements them, one file a service (profile, paths, clock,
 // clipboard); the build picks the folder. The calls that tests can redirect go
-// through front.cpp, which checks the seams below and then asks the backend.
+// through seams.cpp, which checks the seams below and then asks the backend.
 #include <cstdint>
 
 #include "kwendel.h"

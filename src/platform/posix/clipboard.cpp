@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "backend.h"
 #include "platform.h"
+#include "posix_io.h"
 
 extern char **environ;
 
@@ -21,53 +21,66 @@ namespace kw::plat {
 
 namespace {
 
+using posix::Descriptor;
+
+// How long a tool may take: to take the text, and to exit after it. A tool
+// that hangs (no display answering, a stuck selection owner) must not hold the
+// host's call for longer.
+constexpr time_t kToolSendSeconds = 5;
+constexpr int kToolExitWaitMs = 5000;
+// How often the exit is looked for: short beside the tools' own start-up.
+constexpr std::uint32_t kToolPollMs = 10;
+
+// Starts `argv` with `input` as its standard input and the other two on
+// /dev/null. Gives the child's id, or -1 when it could not start; `input` is
+// the caller's to close either way.
+pid_t spawn_tool(char *const argv[], int input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for `pid` to exit, for at most kToolExitWaitMs; one that outlives it
+// is killed. True when it exited with status 0.
+bool exited_well(pid_t pid) {
+  int status = 0;
+  for (int waited_ms = 0;; waited_ms += static_cast<int>(kToolPollMs)) {
+    const pid_t r = posix::retry_eintr([&] { return waitpid(pid, &status, WNOHANG); });
+    if (r == pid) break;
+    if (r < 0) return false;
+    if (waited_ms >= kToolExitWaitMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    backend::sleep_ms(kToolPollMs);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs one clipboard tool with the text on its standard input; true when it
 // took the text and exited with status 0 within the time bound.
 bool hand_to_tool(char *const argv[], const char *text) {
   int in[2];  // a socket pair, so that a tool that stops reading cannot raise SIGPIPE
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  if (rc != 0) {
-    close(in[1]);
-    return false;
-  }
+  Descriptor ours(in[1]);
+  const pid_t pid = [&] {
+    const Descriptor theirs(in[0]);
+    return spawn_tool(argv, theirs.fd);
+  }();
+  if (pid < 0) return false;
   // A tool that never reads must not hold the call past the time bound either.
-  const struct timeval send_bound = {5, 0};
-  setsockopt(in[1], SOL_SOCKET, SO_SNDTIMEO, &send_bound, sizeof send_bound);
-  std::size_t len = std::strlen(text), done = 0;
-  bool sent = true;
-  while (done < len) {
-    ssize_t put = send(in[1], text + done, len - done, MSG_NOSIGNAL);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      sent = false;
-      break;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  close(in[1]);
-
-  int status = 0;
-  for (int waited_ms = 0;; waited_ms += 10) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0 && errno != EINTR) return false;
-    if (waited_ms >= 5000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return false;
-    }
-    backend::sleep_ms(10);
-  }
-  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const struct timeval send_bound = {kToolSendSeconds, 0};
+  setsockopt(ours.fd, SOL_SOCKET, SO_SNDTIMEO, &send_bound, sizeof send_bound);
+  const bool sent = posix::send_all(ours.fd, text, std::strlen(text));
+  ours.reset();  // the end of the text: the tool may now exit
+  return exited_well(pid) && sent;
 }
 
 }  // namespace

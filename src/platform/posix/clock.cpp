@@ -2,13 +2,18 @@
 // nanoseconds as the high-resolution counter.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <ctime>
 
 #include "backend.h"
 #include "platform.h"
+#include "posix_io.h"
 
 namespace kw::plat {
+
+namespace {
+constexpr std::int64_t kNsPerMs = 1000000;
+constexpr int kTmYearBase = 1900;  // struct tm counts years from 1900, months from 0
+}  // namespace
 
 void local_time(SYSTEMTIME *out) {
   struct timespec now;
@@ -16,14 +21,14 @@ void local_time(SYSTEMTIME *out) {
   const time_t secs = now.tv_sec;
   struct tm t = {};
   localtime_r(&secs, &t);
-  *out = SYSTEMTIME{static_cast<std::uint16_t>(t.tm_year + 1900),
+  *out = SYSTEMTIME{static_cast<std::uint16_t>(t.tm_year + kTmYearBase),
                     static_cast<std::uint16_t>(t.tm_mon + 1),
                     static_cast<std::uint16_t>(t.tm_wday),
                     static_cast<std::uint16_t>(t.tm_mday),
                     static_cast<std::uint16_t>(t.tm_hour),
                     static_cast<std::uint16_t>(t.tm_min),
                     static_cast<std::uint16_t>(t.tm_sec),
-                    static_cast<std::uint16_t>(now.tv_nsec / 1000000)};
+                    static_cast<std::uint16_t>(now.tv_nsec / kNsPerMs)};
 }
 
 std::int32_t timezone_offset_seconds() {
@@ -46,13 +51,9 @@ std::int64_t now_seconds() { return static_cast<std::int64_t>(time(nullptr)); }
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1000000000;
+using posix::kNsPerSecond;
 
-std::int64_t monotonic_ns() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
+std::int64_t monotonic_ns() { return posix::clock_ns(CLOCK_MONOTONIC); }
 
 // How late clock_nanosleep wakes on this system, learned as the process sleeps:
 // a high-water mark that rises to every new high at once and sinks by 1/256 of
@@ -62,10 +63,15 @@ std::int64_t monotonic_ns() {
 // Shared by all threads; an update lost between two of them only slows the
 // learning by one sleep. It starts high, so that the first delays keep their
 // precision while it learns this system.
-std::atomic<std::int64_t> g_lateness_ns{4000000};
+constexpr std::int64_t kFirstLatenessNs = 4000000;  // 4 ms: a loaded machine's burst
+std::atomic<std::int64_t> g_lateness_ns{kFirstLatenessNs};
 
 constexpr std::int64_t kMinMarginNs = 100000;   // below this the spin costs nothing to keep
 constexpr std::int64_t kMaxMarginNs = 8000000;  // bounds the spin of any one delay
+
+// The mark sinks by 1/kLatenessSink of its distance to a lower sample: slow
+// enough that it stays near the top of recent samples.
+constexpr std::int64_t kLatenessSink = 256;
 
 std::int64_t wake_margin_ns() {
   const std::int64_t late = g_lateness_ns.load(std::memory_order_relaxed);
@@ -75,16 +81,8 @@ std::int64_t wake_margin_ns() {
 void learn_lateness(std::int64_t late_ns) {
   late_ns = std::clamp<std::int64_t>(late_ns, 0, kMaxMarginNs);
   const std::int64_t old = g_lateness_ns.load(std::memory_order_relaxed);
-  g_lateness_ns.store(late_ns >= old ? late_ns : old - (old - late_ns) / 256,
+  g_lateness_ns.store(late_ns >= old ? late_ns : old - (old - late_ns) / kLatenessSink,
                       std::memory_order_relaxed);
-}
-
-void sleep_until_ns(std::int64_t wake_ns) {
-  const timespec wake{static_cast<time_t>(wake_ns / kNsPerSecond),
-                      static_cast<long>(wake_ns % kNsPerSecond)};
-  // An absolute deadline: a signal does not make the sleep drift.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-  }
 }
 
 }  // namespace
@@ -104,14 +102,10 @@ void perf_counter(std::int64_t *ticks) { *ticks = monotonic_ns(); }
 void sleep_short_of(std::int64_t deadline_ticks) {
   const std::int64_t wake_ns = deadline_ticks - wake_margin_ns();
   if (wake_ns <= monotonic_ns()) return;
-  sleep_until_ns(wake_ns);
+  posix::sleep_until_ns(CLOCK_MONOTONIC, wake_ns);  // an absolute deadline: no drift
   learn_lateness(monotonic_ns() - wake_ns);
 }
 
-void backend::sleep_ms(std::uint32_t ms) {
-  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
+void backend::sleep_ms(std::uint32_t ms) { posix::sleep_ns(std::int64_t{ms} * kNsPerMs); }
 
 }  // namespace kw::plat

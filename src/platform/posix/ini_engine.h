@@ -3,7 +3,7 @@
 // The profile-file engine of the Linux backend: the five calls of the Windows
 // profile functions, answered as Windows answers them. Its rooms live in ini/:
 // the document (parse, index, lookup), the edit, the value rules, the file
-// replace and the parse cache; ini/front.cpp joins them.
+// replace and the parse cache; ini_engine.cpp joins them.
 #include <cstdint>
 
 namespace kw::ini {

@@ -10,16 +10,13 @@
 #include <ctime>
 #include <mutex>
 
+#include "../posix_io.h"
 #include "file_read.h"
 
 namespace kw::ini {
 namespace {
 
-std::int64_t now_ns() {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+std::int64_t now_ns() { return posix::clock_ns(CLOCK_REALTIME); }
 
 class ParseCache {
  public:
@@ -119,7 +116,7 @@ std::shared_ptr<const Document> current_document(const char *file) {
   // file's in-place count: such a read is made again, for at most the writers'
   // wait, then taken as it stands. Where the file system keeps no user
   // attributes, the count is the lock file's, asked by name before and after.
-  const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
+  const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * posix::kNsPerSecond;
   bool by_lock_file = named.st_dev == g_unmarked_device.load(std::memory_order_relaxed);
   std::string side = by_lock_file ? (link ? link_target(file) : std::string(file)) : std::string();
   for (long pause_ns = 20000;; pause_ns = pause_ns < 1000000 ? pause_ns * 2 : pause_ns) {
@@ -143,8 +140,7 @@ std::shared_ptr<const Document> current_document(const char *file) {
         read.marks == FileRead::kMarksMoved ||
         (by_lock_file && ((before > 0 && (before & 1)) || in_place_count(side) != before));
     if (torn && !late) {
-      struct timespec nap = {0, pause_ns};
-      nanosleep(&nap, nullptr);
+      posix::sleep_ns(pause_ns);
       continue;
     }
     std::shared_ptr<const Document> doc =

@@ -4,75 +4,7 @@
 #include <cstring>
 
 namespace kw::ini {
-bool has_utf8_mark(std::string_view t) {
-  return t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0;
-}
-
 namespace {
-
-// The first CR or LF at or after p, eight bytes at a time.
-std::size_t find_break(const char *t, std::size_t p, std::size_t n) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  while (p + 8 <= n) {
-    std::uint64_t w;
-    std::memcpy(&w, t + p, 8);
-    const std::uint64_t cr = w ^ (kOnes * '\r'), lf = w ^ (kOnes * '\n');
-    // A zero byte of cr or lf marks a break; the lowest marked byte is exact.
-    const std::uint64_t hits = ((cr - kOnes) & ~cr & kHigh) | ((lf - kOnes) & ~lf & kHigh);
-    if (hits) return p + static_cast<std::size_t>(__builtin_ctzll(hits) >> 3);
-    p += 8;
-  }
-#endif
-  while (p < n && !is_break(t[p])) ++p;
-  return p;
-}
-
-bool only_nul_and_space(const char *t, std::size_t b, std::size_t e) {
-  for (; b < e; ++b)
-    if (t[b] != '\0' && !is_space(static_cast<unsigned char>(t[b]))) return false;
-  return true;
-}
-
-void classify(const char *t, ScannedLine &l) {
-  std::size_t tb = l.begin, te = l.end;
-  while (tb < te && is_space(static_cast<unsigned char>(t[tb]))) ++tb;
-  while (te > tb && is_space(static_cast<unsigned char>(t[te - 1]))) --te;
-  if (tb == te || (t[tb] == '\0' && only_nul_and_space(t, tb, te))) {
-    l.kind = LineKind::kBlank;
-    return;
-  }
-  if (t[tb] == ';') {
-    l.kind = LineKind::kComment;
-    return;
-  }
-  if (t[tb] == '[' && te - tb > 1) {
-    if (const void *close = memrchr(t + tb + 1, ']', te - tb - 1)) {
-      std::size_t nb = tb + 1, ne = static_cast<std::size_t>(static_cast<const char *>(close) - t);
-      while (nb < ne && is_space(static_cast<unsigned char>(t[nb]))) ++nb;
-      while (ne > nb && is_space(static_cast<unsigned char>(t[ne - 1]))) --ne;
-      l.kind = LineKind::kSection;
-      l.name_begin = nb;
-      l.name_end = ne;
-      return;
-    }
-  }
-  l.name_begin = tb;
-  // The search for "=" stops at the end of the line.
-  if (const void *eq = std::memchr(t + tb, '=', te - tb)) {
-    std::size_t ke = static_cast<std::size_t>(static_cast<const char *>(eq) - t), vb = ke + 1;
-    l.kind = LineKind::kEntry;
-    l.eq = ke;
-    while (ke > tb && is_space(static_cast<unsigned char>(t[ke - 1]))) --ke;
-    while (vb < te && is_space(static_cast<unsigned char>(t[vb]))) ++vb;
-    l.name_end = ke;
-    l.value_begin = vb;
-    l.value_end = te;
-  } else {
-    l.kind = LineKind::kBare;
-    l.name_end = te;
-  }
-}
 
 // A hash of a name with ASCII letters folded to one case, eight bytes at a
 // time. Folding sets bit 5 of every byte: letters of either case meet, and the
@@ -109,9 +41,29 @@ std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
 std::uint64_t key_seed(std::size_t section) { return (section + 1) * 0xD6E8FEB86659FD93ull; }
 
 std::size_t table_size(std::size_t entries) {
-  std::size_t n = 8;
+  constexpr std::size_t kLeastSlots = 8;  // a power of two, so that a mask finds the slot
+  std::size_t n = kLeastSlots;
   while (n < entries * 2) n *= 2;  // at most half full, so probes stay short
   return n;
+}
+
+// Enters `number` under the hash `h` in the open-addressing table `slots`
+// (which hold numbers plus one, 0 empty; `hashes` their hashes), unless
+// same(held) finds that name entered already. Needs a table at most half
+// full. True when it was entered.
+template <typename Same>
+bool enter(std::vector<std::uint32_t> &slots, std::vector<std::uint32_t> &hashes, std::uint32_t h,
+           std::size_t number, Same same) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+    const std::uint32_t held = slots[at];
+    if (held == 0) {
+      slots[at] = static_cast<std::uint32_t>(number + 1);
+      hashes[at] = h;
+      return true;
+    }
+    if (hashes[at] == h && same(held - 1)) return false;
+  }
 }
 
 // A list item that is empty or starts with a NUL would end the list early.
@@ -119,31 +71,6 @@ bool starts_with_nul(std::string_view s) { return !s.empty() && s.front() == '\0
 bool listable_name(std::string_view name) { return !name.empty() && name.front() != '\0'; }
 
 }  // namespace
-
-bool is_utf16(std::string_view t) {
-  return t.size() >= 2 &&
-         ((static_cast<unsigned char>(t[0]) == 0xFF && static_cast<unsigned char>(t[1]) == 0xFE) ||
-          (static_cast<unsigned char>(t[0]) == 0xFE && static_cast<unsigned char>(t[1]) == 0xFF));
-}
-
-LineScanner::LineScanner(std::string_view text)
-    : text_(text),
-      pos_(is_utf16(text)        ? text.size()
-           : has_utf8_mark(text) ? 3
-                                 : 0) {}
-
-bool LineScanner::next(ScannedLine &l) {
-  const std::size_t n = text_.size();
-  if (pos_ >= n) return false;
-  const char *t = text_.data();
-  l.begin = pos_;
-  std::size_t p = find_break(t, pos_, n);
-  l.end = p;
-  while (p < n && is_break(t[p])) ++p;
-  l.break_end = pos_ = p;
-  classify(t, l);
-  return true;
-}
 
 Document::Document(std::string text) : text_(std::move(text)) {}
 
@@ -153,6 +80,12 @@ void Document::build_index() const {
 }
 
 void Document::index_now() const {
+  record_lines();
+  enter_keys(enter_sections());
+  index_ready_.store(true, std::memory_order_release);
+}
+
+void Document::record_lines() const {
   LineScanner scan(text_);
   ScannedLine l;
   while (scan.next(l)) {
@@ -171,57 +104,42 @@ void Document::index_now() const {
   }
   if (!sections_.empty()) sections_.back().last = static_cast<std::uint32_t>(records_.size());
   if (records_.capacity() > records_.size() + records_.size() / 4) records_.shrink_to_fit();
+}
 
+std::vector<bool> Document::enter_sections() const {
   // The hashes of the slots live only while the tables are built, so that an
   // insert compares names only when the hashes agree.
   std::vector<std::uint32_t> hashes(table_size(sections_.size()));
   section_slots_.assign(hashes.size(), 0);
   std::vector<bool> first_of_name(sections_.size(), false);
-  std::size_t mask = hashes.size() - 1;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const std::string_view name = name_of(sections_[i]);
-    const std::uint32_t h = folded_hash(name, 0);
-    std::size_t at = h & mask;
-    for (;; at = (at + 1) & mask) {
-      const std::uint32_t held = section_slots_[at];
-      if (held == 0) {
-        section_slots_[at] = static_cast<std::uint32_t>(i + 1);
-        hashes[at] = h;
-        first_of_name[i] = true;
-        break;
-      }
-      if (hashes[at] == h && same_name(name_of(sections_[held - 1]), name)) break;  // a repeat
-    }
+    first_of_name[i] =
+        enter(section_slots_, hashes, folded_hash(name, 0), i, [&](std::uint32_t held) {
+          return same_name(name_of(sections_[held]), name);  // a repeat
+        });
   }
+  return first_of_name;
+}
 
+void Document::enter_keys(const std::vector<bool> &first_of_name) const {
   std::size_t keyed = 0;
   for (std::size_t i = 0; i < sections_.size(); ++i)
     if (first_of_name[i]) keyed += sections_[i].last - sections_[i].first;
-  hashes.assign(table_size(keyed), 0);
+  std::vector<std::uint32_t> hashes(table_size(keyed), 0);
   key_slots_.assign(hashes.size(), 0);
-  mask = hashes.size() - 1;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     if (!first_of_name[i]) continue;  // only the first section of a name is searched
     const SectionRecord &s = sections_[i];
     const std::uint64_t seed = key_seed(i);
     for (std::uint32_t r = s.first; r < s.last; ++r) {
       const std::string_view key = key_of(records_[r]);
-      const std::uint32_t h = folded_hash(key, seed);
-      std::size_t at = h & mask;
-      for (;; at = (at + 1) & mask) {
-        const std::uint32_t held = key_slots_[at];
-        if (held == 0) {
-          key_slots_[at] = r + 1;
-          hashes[at] = h;
-          break;
-        }
-        if (hashes[at] == h && held - 1 >= s.first && held - 1 < s.last &&
-            same_name(key_of(records_[held - 1]), key))
-          break;  // the first key of a name wins
-      }
+      enter(key_slots_, hashes, folded_hash(key, seed), r, [&](std::uint32_t held) {
+        // the first key of a name wins
+        return held >= s.first && held < s.last && same_name(key_of(records_[held]), key);
+      });
     }
   }
-  index_ready_.store(true, std::memory_order_release);
 }
 
 std::string_view Document::key_of(const Record &r) const {
@@ -312,29 +230,7 @@ void Document::list_section_names(ListWriter &out) const {
 
 void Document::list_section_lines(std::string_view section, ListWriter &out) const {
   if (indexed()) {
-    const SectionRecord *s = find_section(section);
-    if (!s) return;
-    const auto number = static_cast<std::uint32_t>(s - sections_.data());
-    std::lock_guard<std::mutex> lock(listings_mutex_);
-    for (std::size_t i = 0; i < listings_.size(); ++i)
-      if (listings_[i].section == number) {
-        if (i + 1 < listings_.size())
-          std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
-        out.add_items(listings_.back().items);
-        return;
-      }
-    std::string items;
-    for (std::uint32_t r = s->first; r < s->last; ++r) {
-      const Record &rec = records_[r];
-      const std::string_view key = key_of(rec);
-      if (starts_with_nul(key)) continue;  // "=value" still starts the item
-      items.append(key);
-      if (rec.eq != kBare) items.append("=").append(value_of(rec));
-      items.push_back('\0');
-    }
-    if (listings_.size() == kKeptListings) listings_.erase(listings_.begin());
-    listings_.push_back(Listing{number, std::move(items)});
-    out.add_items(listings_.back().items);
+    if (const SectionRecord *s = find_section(section)) list_indexed_lines(*s, out);
     return;
   }
   scan_section(section, [&](const ScannedLine &l) {
@@ -345,6 +241,35 @@ void Document::list_section_lines(std::string_view section, ListWriter &out) con
     }
     return !out.full();
   });
+}
+
+void Document::list_indexed_lines(const SectionRecord &s, ListWriter &out) const {
+  const auto number = static_cast<std::uint32_t>(&s - sections_.data());
+  std::lock_guard<std::mutex> lock(listings_mutex_);
+  for (std::size_t i = 0; i < listings_.size(); ++i)
+    if (listings_[i].section == number) {
+      if (i + 1 < listings_.size())
+        std::rotate(listings_.begin() + i, listings_.begin() + i + 1, listings_.end());
+      out.add_items(listings_.back().items);
+      return;
+    }
+  std::string items = joined_lines(s);
+  if (listings_.size() == kKeptListings) listings_.erase(listings_.begin());
+  listings_.push_back(Listing{number, std::move(items)});
+  out.add_items(listings_.back().items);
+}
+
+std::string Document::joined_lines(const SectionRecord &s) const {
+  std::string items;
+  for (std::uint32_t r = s.first; r < s.last; ++r) {
+    const Record &rec = records_[r];
+    const std::string_view key = key_of(rec);
+    if (starts_with_nul(key)) continue;  // "=value" still starts the item
+    items.append(key);
+    if (rec.eq != kBare) items.append("=").append(value_of(rec));
+    items.push_back('\0');
+  }
+  return items;
 }
 
 void Document::list_keys(std::string_view section, ListWriter &out) const {

@@ -1,9 +1,9 @@
 #ifndef KW_INI_DOCUMENT_H
 #define KW_INI_DOCUMENT_H
-// A profile file's text as the read calls see it: its lines classified by one
-// scanner, and, once indexed, a flat record of every section and entry with
-// open-addressing tables over them, so that a lookup hashes two names and
-// compares a few bytes.
+// A profile file's text as the read calls see it: its lines as the scanner
+// (line_scanner.h) classifies them, and, once indexed, a flat record of every section and entry
+// with open-addressing tables over them, so that a lookup hashes two names and compares a few
+// bytes.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -12,43 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "line_scanner.h"
 #include "values.h"
 
 namespace kw::ini {
-
-enum class LineKind : std::uint8_t { kBlank, kComment, kSection, kEntry, kBare };
-
-// One line of the text, offsets into it.
-struct ScannedLine {
-  std::size_t begin = 0, end = 0;  // the raw line, without its line break
-  std::size_t break_end = 0;       // end of the run of CR and LF after it
-  LineKind kind = LineKind::kBlank;
-  std::size_t name_begin = 0, name_end = 0;    // section name, key, or bare name
-  std::size_t eq = 0;                          // the first "=" (kEntry only)
-  std::size_t value_begin = 0, value_end = 0;  // stored value (kEntry only)
-  std::string_view name(std::string_view text) const {
-    return text.substr(name_begin, name_end - name_begin);
-  }
-  std::string_view value(std::string_view text) const {
-    return text.substr(value_begin, value_end - value_begin);
-  }
-};
-
-// A file that starts with a UTF-16 mark reads as empty and is never rewritten.
-bool is_utf16(std::string_view text);
-// A UTF-8 mark at the start is skipped when reading and kept when writing.
-bool has_utf8_mark(std::string_view text);
-
-// Walks the lines of a text in order; a UTF-8 mark at the start is skipped.
-class LineScanner {
- public:
-  explicit LineScanner(std::string_view text);
-  bool next(ScannedLine &line);
-
- private:
-  std::string_view text_;
-  std::size_t pos_;
-};
 
 class Document {
  public:
@@ -97,6 +64,13 @@ class Document {
   const SectionRecord *find_section(std::string_view name) const;
   const Record *find_key(const SectionRecord &s, std::string_view key) const;
   void index_now() const;
+  // The steps of index_now: the records of every line, then the two tables.
+  void record_lines() const;
+  std::vector<bool> enter_sections() const;  // true for the first section of each name
+  void enter_keys(const std::vector<bool> &first_of_name) const;
+  // The lines of an indexed section as the list gives them, kept for a repeat.
+  void list_indexed_lines(const SectionRecord &s, ListWriter &out) const;
+  std::string joined_lines(const SectionRecord &s) const;
   // The lines of the first section of that name, by scanning the text.
   template <typename Visit>
   bool scan_section(std::string_view section, Visit visit) const;

@@ -6,9 +6,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "../posix_io.h"
+#include "folder.h"  // companion_name, process_umask
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 // The lock file's bytes: the ticket counter is its text (8 bytes); its size past
@@ -29,30 +30,35 @@
 namespace kw::ini {
 namespace {
 
+using posix::Descriptor;
+
+// The slots start a page in, well clear of the counter and the two bytes.
 constexpr off_t kGuardByte = 0, kOwnerByte = 1, kSlotBase = 4096;
+// A counter at or past this was spoiled (no file sees 2^60 writers): start at 0.
 constexpr std::uint64_t kMaxTicket = std::uint64_t{1} << 60;
 constexpr off_t kCounterBytes = 8;
-
-std::int64_t monotonic_ns() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+// Slots found held before a free one is drawn: a spoiled counter may lag the
+// writers actually queued by a few, never by this many.
+constexpr int kTicketTries = 64;
+// Times the lock file may vanish under us (its last writer out removed it)
+// before the write gives up: each is a writer that finished meanwhile.
+constexpr int kReopenTries = 8;
+// The longest pause between two looks at the lock: short beside a write.
+constexpr long kLongestPauseNs = 500000;
+std::int64_t monotonic_ns() { return posix::clock_ns(CLOCK_MONOTONIC); }
 
 }  // namespace
 
 struct Deadline {
-  std::int64_t at = monotonic_ns() + std::int64_t{kWriterWaitSeconds} * 1000000000;
+  std::int64_t at = monotonic_ns() + std::int64_t{kWriterWaitSeconds} * posix::kNsPerSecond;
   long pause_ns = kShortest;
   // Sleeps a little longer each time, up to 0.5 ms, or the shortest time when
   // `soon`; false once the time is up.
   bool pause(bool soon = false) {
     if (monotonic_ns() >= at) return false;
     if (soon) pause_ns = kShortest;
-    struct timespec nap = {0, pause_ns};
-    while (nanosleep(&nap, &nap) != 0 && errno == EINTR) {
-    }
-    if (pause_ns < 500000) pause_ns *= 2;
+    posix::sleep_ns(pause_ns);
+    if (pause_ns < kLongestPauseNs) pause_ns *= 2;
     return true;
   }
   static constexpr long kShortest = 20000;
@@ -73,11 +79,8 @@ struct flock range(short type, off_t start, off_t length) {
 // 1 taken, 0 held by someone else, -1 an error.
 int try_lock(int fd, short type, off_t start, off_t length) {
   struct flock l = range(type, start, length);
-  for (;;) {
-    if (fcntl(fd, F_OFD_SETLK, &l) == 0) return 1;
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EACCES ? 0 : -1;
-  }
+  if (posix::retry_eintr([&] { return fcntl(fd, F_OFD_SETLK, &l); }) == 0) return 1;
+  return errno == EAGAIN || errno == EACCES ? 0 : -1;
 }
 
 bool lock_by_deadline(int fd, off_t byte, Deadline &deadline) {
@@ -103,75 +106,64 @@ std::uint64_t queued_before(int fd, std::uint64_t ticket) {
 
 // Read and write for the owner, and for group and others where they may write the profile.
 mode_t lock_mode(mode_t profile) {
-  return static_cast<mode_t>(0600 | ((profile & S_IWGRP) ? 060 : 0) |
-                             ((profile & S_IWOTH) ? 06 : 0));
+  constexpr mode_t kOwnerRw = S_IRUSR | S_IWUSR, kGroupRw = S_IRGRP | S_IWGRP,
+                   kOthersRw = S_IROTH | S_IWOTH;
+  return static_cast<mode_t>(kOwnerRw | ((profile & S_IWGRP) ? kGroupRw : 0) |
+                             ((profile & S_IWOTH) ? kOthersRw : 0));
 }
 
 }  // namespace
 
-// The process's umask, read without changing it (umask() would, for every
-// thread at once); 022 where the kernel does not show it.
-mode_t process_umask() {
-  char status[4096];
-  const Descriptor fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return 022;
-  const ssize_t got = read(fd.fd, status, sizeof status - 1);
-  if (got <= 0) return 022;
-  status[got] = '\0';
-  const char *line = std::strstr(status, "\nUmask:");
-  if (!line) return 022;
-  return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
+namespace {
+
+// Opens the lock file `name` in `dir`, making it with `mode` when it is
+// missing. Gives the descriptor, with `made` telling whether we made it, or -1
+// with errno set (EACCES: a lock file made a moment ago may still wait for
+// its owner and mode).
+int open_or_make(int dir, const char *name, mode_t mode, bool &made) {
+  const int fd =
+      openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+  made = fd >= 0;
+  if (made || errno != EEXIST) return fd;
+  return openat(dir, name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
-std::string companion_name(const std::string &name, const char *tag, std::size_t reserve) {
-  const std::size_t room = NAME_MAX - 1 - std::strlen(tag) - reserve;
-  return "." + name.substr(0, room) + tag;
+// Gives the lock file `fd` (fstat `st`) the profile's owner and group and the
+// mode `wanted`, where we may: the lock follows who may write the profile.
+// Nothing fails here; a lock file left as it was still locks.
+void fit_to_profile(int fd, const struct stat &st, const struct stat *file, mode_t wanted,
+                    bool made) {
+  const uid_t me = geteuid();
+  if (file && (st.st_uid == me || me == 0)) {
+    if (me == 0 && (st.st_uid != file->st_uid || st.st_gid != file->st_gid))
+      (void)fchown(fd, file->st_uid, file->st_gid);
+    else if (st.st_gid != file->st_gid)
+      (void)fchown(fd, static_cast<uid_t>(-1), file->st_gid);  // may not be ours to give
+    if ((st.st_mode & kPermissionBits) != wanted) (void)fchmod(fd, wanted);
+  } else if (made && (st.st_mode & kPermissionBits) != wanted) {
+    (void)fchmod(fd, wanted);  // the umask took more than the mode leaves out
+  }
 }
 
-bool shared_sticky(const struct stat &folder) {
-  return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-}
-
-bool trusted_in(const struct stat &entry, const struct stat &folder) {
-  return !shared_sticky(folder) || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
-}
+}  // namespace
 
 bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
-  const int dir = dir_;
-  const char *lock_name = lock_name_.c_str();
-  const mode_t wanted = lock_mode(file ? file->st_mode : 0666 & ~process_umask());
+  const mode_t wanted = lock_mode(file ? file->st_mode : kCreateMode & ~process_umask());
+  bool made = false;
   for (;;) {
-    lock_.reset(openat(dir, lock_name,
-                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, wanted));
-    const bool made = lock_.fd >= 0;
-    if (!made && errno != EEXIST) return false;
-    if (!made)
-      lock_.reset(openat(dir, lock_name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (lock_.fd < 0) {
-      // A lock file made a moment ago may still wait for its owner and mode.
-      if (errno == EACCES && deadline.pause()) continue;
-      return false;
-    }
-    struct stat &st = lock_stat_;
-    // A link, a device or a second name could make our writes land elsewhere.
-    if (fstat(lock_.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-      lock_.reset();
-      errno = EPERM;
-      return false;
-    }
-    const uid_t me = geteuid();
-    if (file && (st.st_uid == me || me == 0)) {
-      // The lock follows the profile's owner and who may write it.
-      if (me == 0 && (st.st_uid != file->st_uid || st.st_gid != file->st_gid))
-        (void)fchown(lock_.fd, file->st_uid, file->st_gid);
-      else if (st.st_gid != file->st_gid)
-        (void)fchown(lock_.fd, static_cast<uid_t>(-1), file->st_gid);  // may not be ours to give
-      if ((st.st_mode & 0777) != wanted) (void)fchmod(lock_.fd, wanted);
-    } else if (made && (st.st_mode & 0777) != wanted) {
-      (void)fchmod(lock_.fd, wanted);  // the umask took more than the mode leaves out
-    }
-    return true;
+    lock_.reset(open_or_make(dir_, lock_name_.c_str(), wanted, made));
+    if (lock_.fd >= 0) break;
+    if (errno != EACCES || !deadline.pause()) return false;
   }
+  struct stat &st = lock_stat_;
+  // A link, a device or a second name could make our writes land elsewhere.
+  if (fstat(lock_.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    lock_.reset();
+    errno = EPERM;
+    return false;
+  }
+  fit_to_profile(lock_.fd, st, file, wanted, made);
+  return true;
 }
 
 bool WriterLock::take(int dir, const std::string &name, const struct stat *file) {
@@ -180,7 +172,7 @@ bool WriterLock::take(int dir, const std::string &name, const struct stat *file)
   // The last writer out may have removed the lock file while we queued on it:
   // the turn counts only while the name still holds the file we locked.
   Deadline deadline;
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  for (int attempt = 0; attempt < kReopenTries; ++attempt) {
     if (!open_lock(file, deadline) || !queue(deadline)) return false;
     struct stat named;
     if (fstatat(dir_, lock_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -192,59 +184,72 @@ bool WriterLock::take(int dir, const std::string &name, const struct stat *file)
   return false;
 }
 
-bool WriterLock::queue(Deadline &deadline) {
-  const int fd = lock_.fd;
-  // Feature probe: a file system without these locks gets whole-file locks,
-  // which still exclude and time out, but keep no order.
-  const int probe = try_lock(fd, F_WRLCK, kGuardByte, 1);
-  if (probe < 0 && (errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS)) {
-    for (;;) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
-      if (!deadline.pause()) {
-        errno = ETIMEDOUT;
-        break;
-      }
+namespace {
+
+// Where the file system has no open-file-description locks: a whole-file lock,
+// which still excludes and times out, but keeps no order. True once held.
+bool lock_whole_file(int fd, Deadline &deadline) {
+  for (;;) {
+    if (posix::retry_eintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return true;
+    if (errno != EWOULDBLOCK) return false;
+    if (!deadline.pause()) {
+      errno = ETIMEDOUT;
+      return false;
     }
-    lock_.reset();
-    return false;
   }
-  if (probe < 0 || (probe == 0 && !lock_by_deadline(fd, kGuardByte, deadline))) {
-    lock_.reset();
-    return false;
-  }
-  std::uint64_t ticket = 0;
+}
+
+// Draws this writer's ticket, with the guard byte held: the counter's value,
+// or the next free slot past it when the counter was spoiled. Gives the
+// slot's lock result (1 held, 0 none free, -1 an error) and releases the guard.
+int draw_ticket(int fd, std::uint64_t &ticket) {
+  ticket = 0;
   if (pread(fd, &ticket, sizeof ticket, 0) != static_cast<ssize_t>(sizeof ticket) ||
       ticket >= kMaxTicket)
     ticket = 0;
   // A slot already held means a spoiled counter: draw the next.
   int slot = 0;
   for (int tries = 0;
-       tries < 64 && (slot = try_lock(fd, F_WRLCK, kSlotBase + static_cast<off_t>(ticket), 1)) == 0;
+       tries < kTicketTries &&
+       (slot = try_lock(fd, F_WRLCK, kSlotBase + static_cast<off_t>(ticket), 1)) == 0;
        ++tries)
     ++ticket;
+  const int why = errno;
   const std::uint64_t next = ticket + 1;
   if (slot > 0) (void)pwrite(fd, &next, sizeof next, 0);  // a lost update costs order only
   struct flock guard = range(F_UNLCK, kGuardByte, 1);
   fcntl(fd, F_OFD_SETLK, &guard);
-  if (slot <= 0) {
-    lock_.reset();
-    errno = slot < 0 ? errno : ETIMEDOUT;
-    return false;
-  }
+  if (slot <= 0) errno = slot < 0 ? why : ETIMEDOUT;
+  return slot;
+}
+
+// Waits until no ticket before `ticket` is still queued, then takes the owner
+// byte. False (errno set) once the deadline passes.
+bool wait_for_turn(int fd, std::uint64_t ticket, Deadline &deadline) {
   // The next in line looks often, since the turn may come any moment; the
   // others back off.
   for (std::uint64_t ahead; (ahead = queued_before(fd, ticket)) != 0;)
     if (!deadline.pause(ahead == 1)) {
-      lock_.reset();
       errno = ETIMEDOUT;
       return false;
     }
-  if (!lock_by_deadline(fd, kOwnerByte, deadline)) {
-    lock_.reset();
-    return false;
-  }
-  return true;
+  return lock_by_deadline(fd, kOwnerByte, deadline);
+}
+
+}  // namespace
+
+bool WriterLock::queue(Deadline &deadline) {
+  const int fd = lock_.fd;
+  // Feature probe: a file system without these locks gets whole-file locks.
+  const int probe = try_lock(fd, F_WRLCK, kGuardByte, 1);
+  const bool unsupported = probe < 0 && (errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS);
+  std::uint64_t ticket = 0;
+  const bool turn = unsupported
+                        ? lock_whole_file(fd, deadline)
+                        : probe >= 0 && (probe > 0 || lock_by_deadline(fd, kGuardByte, deadline)) &&
+                              draw_ticket(fd, ticket) > 0 && wait_for_turn(fd, ticket, deadline);
+  if (!turn) lock_.reset();
+  return turn;
 }
 
 void WriterLock::release() {

@@ -16,27 +16,13 @@
 #include <cstdint>
 #include <string>
 
-#include "descriptor.h"
+#include "../posix_io.h"  // Descriptor
 
 namespace kw::ini {
 
 // How long a writer waits for the writers queued before it, and a reader for an
 // in-place write to end, before giving up (the public header states it).
 constexpr int kWriterWaitSeconds = 5;
-
-// ".NAME" + tag, with NAME cut so that the whole name fits NAME_MAX even with
-// `reserve` more characters after it.
-std::string companion_name(const std::string &name, const char *tag, std::size_t reserve);
-
-// The process's umask, read without changing it (umask() would, for every
-// thread at once); 022 where the kernel does not show it.
-mode_t process_umask();
-
-// True when the folder is sticky and writable by all, as /tmp is: there, as the
-// kernel's own rule for such folders has it, a name is trusted only when its
-// owner is the writer or the folder's owner.
-bool shared_sticky(const struct stat &folder);
-bool trusted_in(const struct stat &entry, const struct stat &folder);
 
 struct Deadline;
 
@@ -71,7 +57,7 @@ class WriterLock {
   int dir_ = -1;
   std::string lock_name_;
   struct stat lock_stat_ {};
-  Descriptor lock_;
+  posix::Descriptor lock_;
 };
 
 // The profile's own in-place count, as an extended attribute.

@@ -1,6 +1,6 @@
 #include "file_read.h"
 
-#include "descriptor.h"
+#include "../posix_io.h"
 #include "file_lock.h"
 
 #include <fcntl.h>
@@ -17,37 +17,24 @@
 namespace kw::ini {
 namespace {
 
-// Reads up to n bytes; `got` falls short of n only at the end of the file.
-bool read_fully(int fd, char *into, std::size_t n, std::size_t &got) {
-  got = 0;
-  while (got < n) {
-    const ssize_t r = read(fd, into + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return true;
-}
+using posix::Descriptor;
+
+// The pieces a kept text is compared in: small enough to stay in the
+// processor's cache between the read and the compare, large enough that a
+// big file costs few reads.
+constexpr std::size_t kPiece = 64 * 1024;
 
 // Fills `text`, whose size is the size fstat gave, from `have` on. A file that
 // shrank meanwhile is cut where it ends; one that grew is read to its end (the
 // caller's second fstat then tells that it moved).
 bool read_rest(int fd, std::string &text, std::size_t have) {
   std::size_t got;
-  if (!read_fully(fd, &text[0] + have, text.size() - have, got)) return false;
+  if (!posix::read_full(fd, &text[0] + have, text.size() - have, got)) return false;
   if (have + got < text.size()) {
     text.resize(have + got);
     return true;
   }
-  char more[4096];
-  for (;;) {
-    const ssize_t r = read(fd, more, sizeof more);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) return true;
-    text.append(more, static_cast<std::size_t>(r));
-  }
+  return posix::append_to_end(fd, text);
 }
 
 // The file's bytes against `kept`, which has the file's size, in pieces that
@@ -55,14 +42,13 @@ bool read_rest(int fd, std::string &text, std::size_t have) {
 // that differs, `text` becomes the file: the bytes compared so far, that
 // piece, and the rest read after it.
 FileRead::Outcome compare_or_read(int fd, const std::string &kept, std::string &text) {
-  constexpr std::size_t kPiece = 64 * 1024;
   const std::size_t size = kept.size();
   const std::size_t piece_size = size < kPiece ? size : kPiece;
   const std::unique_ptr<char[]> piece(new char[piece_size > 0 ? piece_size : 1]);
   for (std::size_t at = 0; at < size;) {
     const std::size_t n = size - at < piece_size ? size - at : piece_size;
     std::size_t got;
-    if (!read_fully(fd, piece.get(), n, got)) return FileRead::kUnreadable;
+    if (!posix::read_full(fd, piece.get(), n, got)) return FileRead::kUnreadable;
     if (got == n && std::memcmp(piece.get(), kept.data() + at, n) == 0) {
       at += n;
       continue;
@@ -78,9 +64,7 @@ FileRead::Outcome compare_or_read(int fd, const std::string &kept, std::string &
   }
   // Every byte the same; a file that grew meanwhile is read on like any other.
   char more;
-  ssize_t r;
-  while ((r = read(fd, &more, 1)) < 0 && errno == EINTR) {
-  }
+  const ssize_t r = posix::retry_eintr([&] { return read(fd, &more, 1); });
   if (r < 0) return FileRead::kUnreadable;
   if (r == 0) return FileRead::kSame;
   text.assign(kept);
@@ -125,36 +109,6 @@ FileRead read_text(const char *path, const std::string *kept) {
                  : (mark & 1) || in_place_mark(file.fd) != mark ? FileRead::kMarksMoved
                                                                 : FileRead::kMarksQuiet;
   return result;
-}
-
-// Reads straight into the string (no large buffer on the caller's stack),
-// growing it while the file grows.
-bool read_sized(int fd, std::size_t size, std::string &out) {
-  out.clear();
-  std::size_t want = size > 0 ? size + 1 : 4096;
-  std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(used + want);  // grows only once full
-    const std::size_t asked = out.size() - used;
-    const ssize_t got = read(fd, &out[used], asked);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      out.clear();
-      return false;
-    }
-    used += static_cast<std::size_t>(got);
-    if (got == 0 || (used >= size && static_cast<std::size_t>(got) < asked)) {
-      out.resize(used);
-      return true;
-    }
-    want = used < 65536 ? 65536 : used;  // double as the file turns out longer
-  }
-}
-
-bool read_all(int fd, std::string &out) {
-  struct stat st;
-  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  return read_sized(fd, sized ? static_cast<std::size_t>(st.st_size) : 0, out);
 }
 
 }  // namespace kw::ini

@@ -1,7 +1,7 @@
 #ifndef KW_INI_FILE_READ_H
 #define KW_INI_FILE_READ_H
-// How the engine reads a profile file: the read of a file the cache does not
-// hold, and the helpers the write path reads its locked file with.
+// How the engine reads a profile file the cache does not hold. (The read
+// loops themselves, which the write path shares, are in ../posix_io.h.)
 #include <cstddef>
 #include <string>
 
@@ -35,13 +35,6 @@ struct FileRead {
 // starts with the bytes already compared. Either way the file is held once, in
 // a string of its size; a file the process cannot hold is kUnreadable.
 FileRead read_text(const char *path, const std::string *kept);
-
-// Reads the whole file of `fd` into `out` (no big stack buffer); false on a read error.
-bool read_all(int fd, std::string &out);
-// The same, where `size` is what fstat just gave: once that much is in, a read
-// that returns less than asked met the end, so a file that did not grow costs a
-// single read.
-bool read_sized(int fd, std::size_t size, std::string &out);
 
 }  // namespace kw::ini
 

@@ -11,6 +11,8 @@
 namespace kw::ini {
 
 enum class EditResult { kUnchanged, kChanged, kRefused };
+// What a write does to the text it read: edits it in place and says how.
+using Edit = std::function<EditResult(std::string &)>;
 
 // The one write path. Serialises writers of `file` across processes and threads, follows a
 // symbolic link to its target, reads the current text whole into `text`, and calls edit(text).
@@ -31,8 +33,8 @@ enum class EditResult { kUnchanged, kChanged, kRefused };
 // file is missing, nothing is created and the call returns true (deleting from a missing file
 // is no failure). A missing folder, an empty name, a folder without write permission: false,
 // nothing created. Temporary files `.NAME.kwtmp.XXXXXX` of dead writers go on the next write.
-bool replace_file(const char *file, bool may_create, std::string &text,
-                  const std::function<EditResult(std::string &)> &edit, FileStamp *stored);
+bool replace_file(const char *file, bool may_create, std::string &text, const Edit &edit,
+                  FileStamp *stored);
 
 }  // namespace kw::ini
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "../posix_io.h"  // ns_of, kNsPerSecond
+
 namespace kw::ini {
 
 // Two equal stamps mean "the same bytes" only once settled (settle_ns below).
@@ -21,17 +23,13 @@ struct FileStamp {
   }
 };
 
-inline std::int64_t nanoseconds(const struct timespec &t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 inline FileStamp stamp_of(const struct stat &st) {
   FileStamp s;
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.size = st.st_size;
-  s.mtime_ns = nanoseconds(st.st_mtim);
-  s.ctime_ns = nanoseconds(st.st_ctim);
+  s.mtime_ns = posix::ns_of(st.st_mtim);
+  s.ctime_ns = posix::ns_of(st.st_ctim);
   return s;
 }
 
@@ -59,11 +57,12 @@ constexpr std::int64_t kClockMarginNs = 40000000;
 // change time, which only the kernel sets, unlike the modification time, which
 // anyone may date back to a whole second.
 inline std::int64_t settle_ns(const FileStamp &s) {
-  std::int64_t part = s.ctime_ns % 1000000000;
-  if (part < 0) part += 1000000000;  // a time before 1970
+  std::int64_t part = s.ctime_ns % posix::kNsPerSecond;
+  if (part < 0) part += posix::kNsPerSecond;  // a time before 1970
   if (part == 0) return kSettleNs;
   std::int64_t grain = 1;
-  while (part % (grain * 10) == 0) grain *= 10;
+  constexpr std::int64_t kDecimal = 10;  // grains are powers of ten
+  while (part % (grain * kDecimal) == 0) grain *= kDecimal;
   return grain + kClockMarginNs;
 }
 

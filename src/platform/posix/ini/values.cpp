@@ -43,28 +43,39 @@ std::string_view unquoted(std::string_view v) {
   return v;
 }
 
+namespace {
+
+constexpr unsigned kDecimal = 10, kHex = 16, kOctal = 8, kBinary = 2;
+constexpr unsigned kNotADigit = 36;  // past every base's digits
+
+// The value of one digit in any base up to 36 (letters of either case count
+// from 10), or kNotADigit.
+unsigned digit_value(char c) {
+  if (c >= '0' && c <= '9') return unsigned(c - '0');
+  if (c >= 'a' && c <= 'z') return unsigned(c - 'a') + kDecimal;
+  if (c >= 'A' && c <= 'Z') return unsigned(c - 'A') + kDecimal;
+  return kNotADigit;
+}
+
+// The base a "0x", "0o" or "0b" at `i` names, moving `i` past it; 10 without one.
+unsigned prefix_base(std::string_view s, std::size_t &i) {
+  if (i + 1 >= s.size() || s[i] != '0') return kDecimal;
+  const char c = s[i + 1];
+  const unsigned base = c == 'x' ? kHex : c == 'o' ? kOctal : c == 'b' ? kBinary : kDecimal;
+  if (base != kDecimal) i += 2;
+  return base;
+}
+
+}  // namespace
+
 std::int32_t parse_profile_int(std::string_view s) {
   std::size_t i = 0, n = s.size();
   while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  unsigned base = 10;
-  if (i + 1 < n && s[i] == '0') {
-    if (s[i + 1] == 'x') base = 16;
-    else if (s[i + 1] == 'o') base = 8;
-    else if (s[i + 1] == 'b') base = 2;
-    if (base != 10) i += 2;
-  }
+  const unsigned base = prefix_base(s, i);
   std::uint32_t value = 0;
-  for (; i < n; ++i) {
-    const char c = s[i];
-    const unsigned d = (c >= '0' && c <= '9')   ? unsigned(c - '0')
-                       : (c >= 'a' && c <= 'z') ? unsigned(c - 'a' + 10)
-                       : (c >= 'A' && c <= 'Z') ? unsigned(c - 'A' + 10)
-                                                : 99u;
-    if (d >= base) break;
-    value = value * base + d;
-  }
+  for (unsigned d; i < n && (d = digit_value(s[i])) < base; ++i) value = value * base + d;
   return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 

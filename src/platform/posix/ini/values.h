@@ -12,7 +12,9 @@ namespace kw::ini {
 // TAB, LF, VT, FF, CR, 0x1A and the blank.
 inline bool is_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
 inline bool is_break(char c) { return c == '\r' || c == '\n'; }
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Equal names: ASCII letters match in either case, other bytes exactly.
 bool same_name(std::string_view a, std::string_view b);

@@ -1,10 +1,10 @@
 // The five calls, each a few lines over the rooms.
-#include "../ini_engine.h"
-#include "cache.h"
-#include "document.h"
-#include "edit.h"
-#include "file_replace.h"
-#include "values.h"
+#include "ini_engine.h"
+#include "ini/cache.h"
+#include "ini/document.h"
+#include "ini/edit.h"
+#include "ini/file_replace.h"
+#include "ini/values.h"
 
 namespace kw::ini {
 
@@ -31,7 +31,10 @@ std::uint32_t get_string(const char *section, const char *key, const char *dflt,
 
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file) {
   if (!section || !key) {  // the text of the list that the string read gives
-    char text[64];
+    // Only the first name of the list is read as a number: enough for any
+    // digits an int can have, the rest of the list cut.
+    constexpr std::size_t kListHead = 64;
+    char text[kListHead];
     get_string(section, key, nullptr, text, sizeof text, file);
     return text[0] ? parse_profile_int(text) : dflt;
   }
