@@ -12,9 +12,9 @@
 # built) in NATIVE_BUILD_DIR-mingw, parsed by clang as x86_64-w64-mingw32. A
 # source in neither database fails the check rather than going unchecked.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+native=$(realpath -m "${1:?usage: check-complexity.sh NATIVE_BUILD_DIR}")
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
-native=$(realpath -m "$1")
 jobs=${KW_JOBS:-$(nproc 2>/dev/null || echo 2)}
 limit=350
 status=0
@@ -77,7 +77,7 @@ findings=$(
     fi
   } | grep -E ': (error|warning): ' | sed "s|^$root/||" | sort -u)
 if [ -n "$findings" ]; then
-  echo "$findings" | sed 's/^/  /'
+  while IFS= read -r line; do echo "  $line"; done <<<"$findings"
   status=1
 fi
 checked=$((${#native_src[@]} + ${#windows_src[@]}))

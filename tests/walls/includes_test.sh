@@ -15,11 +15,8 @@ cxx=$1 root=$(realpath -m "$2")
 shift 2
 status=0 checked=0
 
-# Splits a ';'-separated list into the array named by $1.
-split() { local -n out=$1; IFS=';' read -r -a out <<<"$2"; }
-
 for list in "$@"; do
-  name= home= include= defines= sources=
+  name='' home='' include='' defines='' sources=''
   while IFS='=' read -r field value; do
     case $field in
       name) name=$value ;; home) home=$value ;; include) include=$value ;;
@@ -27,9 +24,9 @@ for list in "$@"; do
     esac
   done <"$list"
   home=$(realpath -m "$home")
-  split dirs "$include"
-  split defs "$defines"
-  split srcs "$sources"
+  IFS=';' read -r -a dirs <<<"$include"
+  IFS=';' read -r -a defs <<<"$defines"
+  IFS=';' read -r -a srcs <<<"$sources"
   flags=(-std=c++17 -MM)
   allowed=()
   for d in "${dirs[@]}"; do
