@@ -382,7 +382,9 @@ void file_replaced_by_folder(const std::string &dir, const Checks &check) {
   struct stat st {};
   check(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode), "the folder stays a folder");
   check(no_temporary_files(dir), "no temporary file is left");
-  check(kwtest::read_string(path, "a", "k", 8).empty(), "a read of the folder gives no text");
+  char buf[8] = "x";
+  kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
+  check(buf[0] == '\0', "a read of the folder writes the empty text");
   rmdir(path.c_str());
   check(write_entry(path, "2"), "a write works once the folder is gone");
 }
