@@ -45,10 +45,11 @@ done < <(git ls-files 'src/*.cpp' 'tools/*.cpp')
 mingw_args=()
 if [ ${#windows_src[@]} -gt 0 ]; then
   mingw=$native-mingw
+  mkdir -p "$mingw"
   if command -v x86_64-w64-mingw32-g++ >/dev/null &&
      cmake -S "$root" -B "$mingw" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKWENDEL_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-       >"$mingw.configure.log" 2>&1; then
+       >"$mingw/configure.log" 2>&1; then
     sed -i 's/ -fno-keep-inline-dllexport//g' "$mingw/compile_commands.json"
     mingw_args=(-p "$mingw" --extra-arg=--target=x86_64-w64-mingw32)
     while IFS= read -r d; do
