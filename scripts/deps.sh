@@ -7,7 +7,8 @@ KW_NATIVE_PACKAGES="g++ cmake make libgtest-dev googletest libbenchmark-dev pkg-
 KW_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld clang-14"
 KW_DESKTOP_PACKAGES="xvfb xauth xclip"
-KW_FUZZ_PACKAGES="clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev"
+# clang and libFuzzer for the fuzzers; clang-format and clang-tidy for the format and complexity checks.
+KW_FUZZ_PACKAGES="clang-14 clang-format-14 clang-tidy-14 libfuzzer-14-dev libclang-rt-14-dev"
 KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pkg-config xxd time"
 # Debian's Python for the package in python/: the wheel, its tests and the benchmarks.
 KW_PYTHON_PACKAGES="python3-venv python3-pytest python3-crcmod mypy python3-build python3-setuptools

@@ -31,7 +31,9 @@ run() {  # name, build dir, cmake args...
 
 mkdir -p build-test
 # The native build also compiles the benchmarks, so they keep building; it does not run them.
-run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWENDEL_BENCH=ON
+# Its compile database feeds the complexity check below.
+run "native" build-test/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWENDEL_BENCH=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The Python package: the wheel around the native library, tested installed in a fresh venv.
 echo "=== Python package"
 if bash scripts/python-test.sh build-test/native; then
@@ -57,6 +59,15 @@ if git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --We
   summary+=("PASS  format (clang-format)")
 else
   summary+=("FAIL  format: run clang-format-14 -i on the files above"); status=1
+fi
+# No function in src/ or tools/ above clang-tidy's cognitive-complexity threshold
+# (25), no source file there over 350 lines; the Windows-only sources through a
+# MinGW compile database (build-test/native-mingw, configured only).
+echo "=== complexity and file length"
+if KW_JOBS=$jobs bash scripts/check-complexity.sh build-test/native; then
+  summary+=("PASS  complexity (clang-tidy cognitive complexity <= 25) and files <= 350 lines")
+else
+  summary+=("FAIL  complexity or file length: see the list above"); status=1
 fi
 # A short run of every fuzz target on its seeds; a finding fails the run.
 echo "=== fuzz smoke run"

@@ -9,7 +9,6 @@ using namespace kw::profile;
 
 namespace {
 
-constexpr std::int32_t kAlwaysPasses = 10;
 constexpr std::int32_t kMaxBlock = (kValueBuf - 2) / 2;  // 32,767 bytes: 65,534 digits
 
 struct Scrambler {
@@ -62,28 +61,29 @@ void load_scrambled(const Scrambler &s, Crwini &ini, const char *section, const 
 
 void write_scrambled(const Scrambler &s, const char *section, const char *key,
                      const std::uint8_t *data, std::int32_t count) {
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_checked(ini, call, section, key, kAlwaysPasses)) return;
-  store_scrambled(s, ini, call.section, key, data, count);
+  ProfileCall call(section, key);
+  if (!call.ok()) return;
+  store_scrambled(s, call.ini, call.section(), key, data, count);
 }
 
-// The first scrambler's reader checks its count; the second's does not.
+// The first scrambler's reader checks its count; the second's passes
+// kNoCountToCheck.
 void read_scrambled(const Scrambler &s, const char *section, const char *key, std::uint8_t *data,
-                    std::int32_t count, std::int32_t checked_number) {
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_checked(ini, call, section, key, checked_number)) return;
-  load_scrambled(s, ini, call.section, key, data, count);
+                    std::int32_t count, std::int32_t checked_count) {
+  ProfileCall call(section, key, checked_count);
+  if (!call.ok()) return;
+  load_scrambled(s, call.ini, call.section(), key, data, count);
 }
 
-// KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll
-// with the whole argument as the section and no name checks.
+}  // namespace
+
+namespace kw::profile {
+
 bool prepare_lock_info(Crwini &ini, CallPaths &call, const char *section, const char *key) {
   std::memset(&call, 0, sizeof call);
   call.form = ResolveIniPath(section, call.section, call.path);
   if (call.form == kFormFile) {
-    if (!CheckIniArgs(call.section, key, kAlwaysPasses, call.path)) return false;
+    if (!CheckIniArgs(call.section, key, kNoCountToCheck, call.path)) return false;
     ini.SetPath(call.path);
     return true;
   }
@@ -92,18 +92,16 @@ bool prepare_lock_info(Crwini &ini, CallPaths &call, const char *section, const 
   return true;
 }
 
-}  // namespace
+}  // namespace kw::profile
 
 int32_t KWAPI KW_ini_WriteHex_Ex(const char *section, const char *key, const uint8_t *data,
                                  int32_t count) {
   char value[kValueBuf];
   std::memset(value, 0, kValueBuf - 1);
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_checked(ini, call, section, key, count)) return 0;
-  if (count > kMaxBlock) return 0;
+  ProfileCall call(section, key, count);
+  if (!call.ok() || count > kMaxBlock) return 0;
   if (count > 0) kw::hex_encode_fast(data, static_cast<std::size_t>(count), value);
-  return ini.WriteString(call.section, key, value) ? 1 : 0;
+  return call.ini.WriteString(call.section(), key, value) ? 1 : 0;
 }
 
 int32_t KWAPI KW_ini_ReadHex_Ex(const char *section, const char *key, uint8_t *data,
@@ -111,11 +109,10 @@ int32_t KWAPI KW_ini_ReadHex_Ex(const char *section, const char *key, uint8_t *d
   // A size above the signed range is taken as a negative count: nothing is filled.
   const std::size_t room = size > 0x7FFFFFFFu ? 0 : size;
   if (room) std::memset(data, 0, room);
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_checked(ini, call, section, key, static_cast<std::int32_t>(size))) return 0;
+  ProfileCall call(section, key, static_cast<std::int32_t>(size));
+  if (!call.ok()) return 0;
   char value[kValueBuf] = {};
-  ini.GetString(call.section, key, value, kValueBuf - 1);
+  call.ini.GetString(call.section(), key, value, kValueBuf - 1);
   std::size_t m = std::strlen(value) / 2;
   if (m > room) m = room;
   kw::hex_decode(value, m, data);
@@ -138,21 +135,19 @@ void KWAPI KW_ReadIniEnc_Ex(const char *section, const char *key, uint8_t *data,
 
 void KWAPI KW_ReadIniEnc_ExB3A7(const char *section, const char *key, uint8_t *data,
                                 int32_t count) {
-  read_scrambled(kSecond, section, key, data, count, kAlwaysPasses);
+  read_scrambled(kSecond, section, key, data, count, kNoCountToCheck);
 }
 
 void KWAPI KW_WriteIniEnc(const char *section, const char *key, const uint8_t *data,
                           int32_t count) {
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_lock_info(ini, call, section, key)) return;
-  store_scrambled(kSecond, ini, call.section, key, data, count);
+  ProfileCall call(section, key, ProfileCall::LockInfoByDefault{});
+  if (!call.ok()) return;
+  store_scrambled(kSecond, call.ini, call.section(), key, data, count);
 }
 
 void KWAPI KW_ReadIniEnc(const char *section, const char *key, uint8_t *data, int32_t count) {
   if (count > 0) std::memset(data, 0, static_cast<std::size_t>(count));
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_lock_info(ini, call, section, key)) return;
-  load_scrambled(kSecond, ini, call.section, key, data, count);
+  ProfileCall call(section, key, ProfileCall::LockInfoByDefault{});
+  if (!call.ok()) return;
+  load_scrambled(kSecond, call.ini, call.section(), key, data, count);
 }

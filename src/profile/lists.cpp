@@ -40,8 +40,7 @@ uint16_t KWAPI KW_GetSections_Ex(char *out, const char *prefix) {
 }
 
 uint16_t KWAPI KW_GetAllKeys_Ex(const char *section, char *out, int32_t max) {
-  Crwini ini;
-  CallPaths call;
-  if (!prepare_resolved(ini, call, section)) return 0;
-  return static_cast<uint16_t>(ini.GetAllKeys(call.section, out, max));
+  ProfileCall call(section);
+  if (!call.ok()) return 0;
+  return static_cast<uint16_t>(call.ini.GetAllKeys(call.section(), out, max));
 }

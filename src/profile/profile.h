@@ -73,11 +73,45 @@ struct CallPaths {
   std::int32_t form;
 };
 
+// CheckIniArgs refuses a count of 0 and no other: the calls that carry no count
+// to check pass this one.
+constexpr std::int32_t kNoCountToCheck = 1;
+
 // Resolves arg, runs CheckIniArgs and sets the object's path; false when refused.
 bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
                      std::int32_t number);
 // Resolves arg and sets the object's path; false when it resolves to no path.
 bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg);
+// KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll
+// with the whole argument as the section and no name checks.
+bool prepare_lock_info(Crwini &ini, CallPaths &call, const char *arg, const char *key);
+
+// The preamble of every profile export but KW_SetIniPath_Ex and the list calls
+// of whole files: the call's Crwini, its resolved section and path, and whether
+// it may go on. `ProfileCall call(section, key, size); if (!call.ok()) return;`
+class ProfileCall {
+ public:
+  // Names and count checked (CheckIniArgs).
+  ProfileCall(const char *arg, const char *key, std::int32_t count)
+      : ok_(prepare_checked(ini, paths_, arg, key, count)) {}
+  // Names checked, no count.
+  ProfileCall(const char *arg, const char *key) : ProfileCall(arg, key, kNoCountToCheck) {}
+  // Resolved only: a section delete and a key list check no names.
+  explicit ProfileCall(const char *arg) : ok_(prepare_resolved(ini, paths_, arg)) {}
+  // "file|section", else LockInfo.dll (prepare_lock_info).
+  struct LockInfoByDefault {};
+  ProfileCall(const char *arg, const char *key, LockInfoByDefault)
+      : ok_(prepare_lock_info(ini, paths_, arg, key)) {}
+
+  bool ok() const { return ok_; }
+  const char *section() const { return paths_.section; }
+
+  Crwini ini;
+
+ private:
+  CallPaths paths_;
+  bool ok_;
+};
 
 }  // namespace kw::profile
 

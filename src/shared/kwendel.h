@@ -1,11 +1,11 @@
 /*
  * kwendel.h - the Kwendel helper library.
  *
- * Every function is extern "C", cdecl by default (stdcall when the 32-bit DLL was
- * built with KWENDEL_STDCALL), exported undecorated. Texts are NUL-terminated 8-bit strings.
- * Output buffers belong to the caller; their required sizes are stated below,
- * because the library is not told them. No function throws, logs or sets an
- * error code: failures give the neutral values stated with each function.
+ * Every function is extern "C", cdecl (stdcall when the 32-bit DLL was built
+ * with KWENDEL_STDCALL), exported undecorated. Texts are NUL-terminated 8-bit
+ * strings. Output buffers are the caller's, of the sizes stated below (the
+ * library is not told them). No function throws, logs or sets an error code:
+ * failures give the neutral values stated with each function.
  *
  * The shared result buffer (100,000 bytes) is written by KW_utc_Second2String_ret,
  * Hex2Char_ret, Int2Str, KW_sprintfToCstr and KW_output_cstr; the text they
@@ -27,9 +27,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-/* The calling convention of the 32-bit DLL (x64 has only one). The installed
- * header states here the one Kwendel.dll was built with; in the source tree the
- * build's KWENDEL_STDCALL decides. */
+/* The 32-bit DLL's calling convention (x64 has only one): the installed header
+ * states the one Kwendel.dll was built with; in the source tree KWENDEL_STDCALL decides. */
 /* KWENDEL_DLL_CONVENTION */
 #ifndef KWENDEL_DLL_STDCALL
 #ifdef KWENDEL_STDCALL
@@ -52,11 +51,7 @@ typedef struct _SYSTEMTIME {
   uint16_t wYear;
   uint16_t wMonth;     /* 1 to 12 */
   uint16_t wDayOfWeek; /* 0 = Sunday */
-  uint16_t wDay;
-  uint16_t wHour;
-  uint16_t wMinute;
-  uint16_t wSecond;
-  uint16_t wMilliseconds;
+  uint16_t wDay, wHour, wMinute, wSecond, wMilliseconds;
 } SYSTEMTIME;
 #define KWAPI
 #define KW_EXPORT __attribute__((visibility("default")))
@@ -73,50 +68,42 @@ extern "C" {
  * host executable's directory (backslashes in it are folder separators; on
  * Linux they become '/'). Without "|" the default profile path is used.
  * Section and key names must have 2 to 60 characters and the resolved path at
- * least 8, or the call is refused (its failure value, nothing touched).
- * A resolved path of 260 characters or more shows "The ini file path is too
+ * least 8, or the call is refused (its failure value, nothing touched). A
+ * resolved path of 260 characters or more shows "The ini file path is too
  * long." (a message box on Windows, a line on standard error on Linux) and the
- * call then works on no file.
- * Long input is refused, never cut: a file name or a section part of more than
- * 99 characters resolves to no file, so the call is refused as above (the
- * LockInfo.dll functions do nothing). A path that would pass 499 characters is
- * cut to 499, which always ends in the message above.
- * On Linux a write replaces the file whole: a new file in the same folder,
- * synced, renamed over the old one, and the folder synced, keeping owner, group
- * and mode; a crash or kill leaves the old file or the new one, never a part or
- * an empty file. Where a rename cannot keep the file what it was (an owner the
- * writer cannot give back, a sticky folder, a file with several hard links), the
- * file is rewritten in place under the lock, as Windows does; a crash during
- * that write can leave it part old, part new. So can a mount point (a
- * bind-mounted single file), and a file whose ACL or extended attributes the
- * new file could not be given: the rename would lose them.
- * Writers and readers on Linux:
+ * call then works on no file. Long input is refused, never cut: a file name or
+ * section part of more than 99 characters resolves to no file, so the call is
+ * refused (the LockInfo.dll functions do nothing). A path that would pass 499
+ * characters is cut to 499, which always ends in the message above.
+ * On Linux a write replaces the file whole (a synced new file renamed over it,
+ * the folder synced; owner, group and mode kept): a crash or kill leaves the old
+ * file or the new one, never a part or an empty file. Where a rename cannot keep
+ * the file what it was (an owner the writer cannot give back, a sticky folder,
+ * several hard links, a mount point such as a bind-mounted file, an ACL or extended
+ * attributes the new file could not take), it is rewritten in place under the
+ * lock, as Windows does: a crash then can leave it part old, part new. On Linux:
  *  - Writers of one file, in any process or thread, take turns in the order
  *    they came, through the lock file ".NAME.kwlock" beside it, which only those
  *    who may write the file can open: a reader cannot hold up a writer. A writer
  *    waits at most 5 seconds for the writers before it, then fails and stores
- *    nothing. The last writer out removes the lock file; it stays beside a file
- *    that was ever written in place, as readers look at it.
+ *    nothing. The last writer out removes the lock file, unless the file was
+ *    ever written in place (readers look at it).
  *  - A reader never sees an in-place write half done: it reads again, for at
  *    most the same 5 seconds, then takes the file as it stands. An in-place
- *    write counts itself in the file's attribute "user.kwendel.in_place" (and
- *    in the lock file's size, where the file system keeps no user attributes).
- *  - In a sticky folder that every user may write (/tmp), a write refuses a
- *    symbolic link, and an existing file, that belongs to neither the writer
- *    nor the folder's owner, as the kernel's rule for such folders has it,
- *    whatever the system's setting. Only a regular file is ever written or read:
- *    a link to a terminal, a FIFO or a device is refused without being opened
- *    for writing.
- *  - A read costs one stat while the file's stamp (size, modification and
- *    change times) is one it was seen with. Two changes the stamp cannot show
- *    are not seen until the file changes again: a change through a shared
- *    mapping (mmap), which leaves the times as they were, and, on a file system
- *    with whole-second times, a rewrite of the same size after the clock was
- *    stepped back to give it exactly the stamps the cache already trusts.
- * Stack (deepest path, measured on Linux x86-64): KW_GetAllKeys_Ex about 251 KiB
- * (its 250,000-byte line buffer), the byte-block functions about 75 KiB (a 64 KiB
- * value buffer), the section lists about 18 KiB, every other export under 16 KiB.
- * Every export fits a 512 KiB thread stack.
+ *    write counts itself in the file's attribute "user.kwendel.in_place" (in the
+ *    lock file's size where the file system keeps no user attributes).
+ *  - In a sticky folder every user may write (/tmp), a write refuses a symbolic
+ *    link, and an existing file, that is neither the writer's nor the folder
+ *    owner's, whatever the system's setting. Only a regular file is ever read or
+ *    written: a terminal, FIFO or device is refused without being opened to write.
+ *  - A read costs one stat while the file's stamp (size, modification and change
+ *    times) is one it was seen with. Seen only once the file changes again: a
+ *    change through a shared mapping (mmap), which keeps the times, and (whole-
+ *    second times) a same-size rewrite after the clock was stepped back onto the
+ *    very stamps the cache trusts.
+ * Stack (deepest path, Linux x86-64): KW_GetAllKeys_Ex about 251 KiB, the
+ * byte-block functions about 75 KiB, the section lists about 18 KiB, every other
+ * export under 16 KiB: every export fits a 512 KiB thread stack.
  * ====================================================================== */
 
 /* Sets the default profile file: `name` beside the host executable.
@@ -128,18 +115,16 @@ KW_EXPORT int32_t KWAPI KW_SetIniPath_Ex(const char *name);
  * names, no path): buf untouched. */
 KW_EXPORT void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, char *buf,
                                          uint32_t size);
-/* Every writer (the text, number, hex and scrambled writers and both deletes)
- * refuses text that would not read back as written and could add or change an
- * entry the caller did not name: a section name, key or value that holds CR or
- * LF, and a key that holds "=" or begins with "[" or ";" (leading blanks, which
- * every lookup drops, do not count). The section is the name after "file|";
- * the LockInfo.dll form, which tests no names, is held to this too. A refused
- * write touches no file: KW_ini_WriteHex_Ex returns 0, the others return
- * nothing. Windows' own profile calls would store such text raw, so the
- * library checks it before the platform call, the same way on both systems.
- * KW_ini_WriteHex_Ex also returns 0 when the system's write failed (a missing
- * folder, a read-only file, a lock that did not come in time). */
-
+/* Every writer (text, number, hex, scrambled, both deletes) refuses text that
+ * would not read back as written and could add or change an entry the caller
+ * did not name: a section name, key or value holding CR or LF, and a key that
+ * holds "=" or begins with "[" or ";" (after the leading blanks every lookup
+ * drops). The section is the name after "file|"; the LockInfo.dll form, which
+ * tests no names, is held to this too. Windows' own calls would store such text
+ * raw, so the library checks it first, alike on both systems. A refused write
+ * touches no file: KW_ini_WriteHex_Ex returns 0 (also when the system's write
+ * failed: a missing folder, a read-only file, a lock not had in time), the
+ * others return nothing. */
 /* Stores value under key. An empty value is refused (use KW_Ini_DeleteKey_Ex). */
 KW_EXPORT void KWAPI KW_WriteIniString_Ex(const char *section, const char *key, const char *value);
 /* The value as the profile integer read gives it (0x, 0o, 0b prefixes; wraps);
@@ -156,13 +141,12 @@ KW_EXPORT void KWAPI KW_Ini_DeleteKey_Ex(const char *section, const char *key);
 /* Removes the section with all its keys; any section length is taken. */
 KW_EXPORT void KWAPI KW_Ini_DeleteSection_Ex(const char *section);
 
-/* Byte blocks stored as hex text (two upper-case digits a byte). A block holds
- * at most 32,767 bytes. Writers: a larger count is refused and nothing is
- * written; a count below 1 stores the empty text (KW_ini_WriteHex_Ex refuses
- * 0). Readers fill at most count bytes; a negative count fills nothing. */
-
-/* Returns 1 when stored, 0 when refused (count 0, count > 32,767, bad names,
- * or names that the writers refuse, above). */
+/* Byte blocks stored as hex text (two upper-case digits a byte), at most 32,767
+ * bytes. Writers: a larger count is refused, nothing written; a count below 1
+ * stores the empty text (KW_ini_WriteHex_Ex refuses 0). Readers fill at most
+ * count bytes; a negative count fills nothing.
+ * KW_ini_WriteHex_Ex returns 1 when stored, 0 when refused (count 0, count >
+ * 32,767, bad names, or names that the writers refuse, above). */
 KW_EXPORT int32_t KWAPI KW_ini_WriteHex_Ex(const char *section, const char *key,
                                            const uint8_t *data, int32_t count);
 /* Zero-fills data[0..size) first, then the stored bytes. Returns their count. */
@@ -207,11 +191,10 @@ KW_EXPORT uint16_t KWAPI KW_GetAllKeys_Ex(const char *section, char *out, int32_
  * Calendar time
  *
  * Date-time text: "YYYY-MM-DD hh:mm:ss", 19 characters and a NUL; every buffer
- * receiving one holds 20 bytes, and no writer puts more than 20 bytes there (a
- * field wider than its slot is cut to its slot, the text stays 19 characters).
- * Readers take each field from its fixed position (separators are not looked
- * at) as strtol reads that field alone; a text shorter than its layout reads
- * nothing past its NUL, the missing fields read as 0.
+ * receiving one holds 20 bytes, and no writer puts more there (a field wider than
+ * its slot is cut to it: 19 characters). Readers take each field from its fixed position (the
+ * separators are not looked at) as strtol reads that field alone; a text shorter
+ * than its layout reads nothing past its NUL, the missing fields read as 0.
  * ====================================================================== */
 
 KW_EXPORT void KWAPI KW_Time_SYSTEMTIME2tm(struct tm *out, SYSTEMTIME st);
@@ -239,8 +222,8 @@ KW_EXPORT int32_t KWAPI SystemTimeCmp(const SYSTEMTIME *a, const SYSTEMTIME *b, 
 KW_EXPORT int32_t KWAPI DaysDiff(const SYSTEMTIME *a, const SYSTEMTIME *b);
 KW_EXPORT int32_t KWAPI KW_Time_DaysDiffSecond(const SYSTEMTIME *a, const SYSTEMTIME *b);
 /* Moves a local time by minutes; the record comes back normalised with day of
- * week, day of year and daylight flag. A shift beyond the 32-bit second range
- * (more than 35,791,394 minutes) only normalises the record. */
+ * week, day of year and daylight flag. A shift of more than 35,791,394 minutes
+ * (beyond the 32-bit second range) only normalises the record. */
 KW_EXPORT void KWAPI KW_Time_AddMinutes(struct tm *t, int32_t minutes);
 KW_EXPORT void KWAPI KW_Time_SubbMinutes(struct tm *t, int32_t minutes);
 
@@ -317,8 +300,7 @@ KW_EXPORT void KWAPI KW_TrimZero(char *text);
 /* mode 1: out (100 bytes) gets the tagged digit code "18nn-nnnn-..." of in, or
  * the empty text when in holds a character below '0' or the code would not fit.
  * mode 2: decodes a tagged code (and removes the tag "18" from in itself) or the
- * untagged digit form. Other modes: out gets the empty text. This hides text
- * from a casual look and protects nothing. */
+ * untagged digit form. Other modes: the empty text. Hides text, protects nothing. */
 KW_EXPORT void KWAPI KW_AsciiConvert(int32_t mode, char *out, char *in);
 
 /* ======================================================================
@@ -334,31 +316,27 @@ KW_EXPORT void KWAPI KW_sprintfHex(char *out, const char *prefix, const uint8_t 
 /* prefix, value as "0x%08X" (hex != 0) or "%2d", suffix. */
 KW_EXPORT void KWAPI KW_sprintfINT32(char *out, const char *prefix, int32_t value,
                                      const char *suffix, int32_t hex);
-/* Takes k = min(count, strlen(src)) bytes of src (count is cut to 999).
- * With a suffix: appends prefix, the k bytes and suffix to the string in out.
- * With a prefix only: appends prefix and the k bytes to the string in out.
- * With neither: writes the k bytes and count-k zero bytes at out (no NUL when
- * src has count characters or more). */
+/* Takes k = min(count, strlen(src)) bytes of src (count cut to 999). With a
+ * suffix: appends prefix, the k bytes and suffix to the string in out; with a
+ * prefix only: prefix and the k bytes; with neither: writes the k bytes and
+ * count-k zero bytes at out (no NUL when src has count characters or more). */
 KW_EXPORT void KWAPI KW_strcpyNbytes(char *out, const char *prefix, const char *src, uint32_t count,
                                      const char *suffix);
 /* Array-initialiser text "{\\\r\n0xNN, ...};" of count bytes (16 a line) in the
  * shared result buffer, copied to out when not null. At most 16,160 bytes: a
  * larger count is taken as 16,160. */
 KW_EXPORT char *KWAPI KW_sprintfToCstr(char *out, const uint8_t *data, int32_t count);
-/* The same from hex text (its first 2*floor(len/2) characters, at most 20,000
- * used) or, when hex is null or empty, from count bytes (at most 10,000 used).
- * No input: the empty text. */
+/* The same from hex text (its first 2*floor(len/2) characters, at most 20,000)
+ * or, when hex is null or empty, from count bytes (at most 10,000); else empty. */
 KW_EXPORT char *KWAPI KW_output_cstr(const char *hex, const uint8_t *data, uint32_t count);
 
-/* In-place byte scramblers with a caller key: they hide bytes from a casual
- * look and protect nothing. */
+/* In-place byte scramblers with a caller key: hide bytes, protect nothing. */
 KW_EXPORT void KWAPI KW_SimpleXOR(uint8_t *data, uint32_t length, uint8_t key);
 KW_EXPORT void KWAPI KW_SimpleEncrypt(uint8_t *data, uint32_t length, uint8_t key);
 KW_EXPORT void KWAPI KW_SimpleDecrypt(uint8_t *data, uint32_t length, uint8_t key);
 
-/* Busy-waits ms milliseconds on the performance counter and returns 1; without
- * a counter sleeps trunc(ms)+15 ms (negative or NaN: 15 ms; at most
- * 4,294,967,294 ms) and returns 0. */
+/* Busy-waits ms milliseconds on the performance counter and returns 1; without a
+ * counter sleeps trunc(ms)+15 ms (negative or NaN: 15; at most 4,294,967,294) and returns 0. */
 KW_EXPORT int32_t KWAPI KW_AccurateDelayMs(double ms);
 /* Puts text on the clipboard as plain text. 0 when the clipboard could not be
  * opened (or, on Linux, no display or clipboard tool); not 0 when done. */

@@ -20,11 +20,7 @@
 
 namespace {
 
-std::string read_string(const std::string &path, const char *section, const char *key) {
-  char buf[64] = {};
-  kw::plat::profile_get_string(section, key, nullptr, buf, sizeof buf, path.c_str());
-  return buf;
-}
+using kwtest::read_string;
 
 bool same_stamp_of(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&

@@ -3,7 +3,6 @@
 // POSIX permissions have no counterpart in the Windows calls.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,15 +19,12 @@
 #include <vector>
 
 #include "platform.h"
+#include "posix_folders.h"
 #include "test_support.h"
 
 namespace {
 
-std::string read_string(const std::string &path, const char *section, const char *key) {
-  char buf[128] = {};
-  kw::plat::profile_get_string(section, key, nullptr, buf, sizeof buf, path.c_str());
-  return buf;
-}
+using kwtest::read_string;
 
 // Kills and reaps a forked endless writer however the test ends: one left
 // running after a failed assertion holds the test runner's output open.
@@ -108,29 +104,30 @@ TEST(DiskPosix, ManyThreadsWritingDistinctKeysLoseNothing) {
 }
 
 TEST(DiskPosix, KilledWriterLeavesOldOrNewFileWhole) {
-  kwtest::TempFile file(kwtest::unique_name("crash"));
+  // A folder of its own: a killed writer leaves its lock and temporary files.
+  const kwtest::Folder dir("kwendel-crash");
+  const std::string path = dir / "x.ini";
   std::string base;
   for (int k = 0; k < 4000; ++k)
     base += "key" + std::to_string(k) + "=value" + std::to_string(k) + "\r\n";
   const std::string tail = "[end]\r\nlast=1\r\n";
-  kwtest::write_file(file.path(), "[data]\r\n" + base + tail);
+  kwtest::write_file(path, "[data]\r\n" + base + tail);
   for (int round = 0; round < 15; ++round) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0;; ++i)
-        kw::plat::profile_write_string("data", "counter", std::to_string(i).c_str(),
-                                       file.path().c_str());
+        kw::plat::profile_write_string("data", "counter", std::to_string(i).c_str(), path.c_str());
     }
     WriterProcess writer(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
     writer.stop();
-    const std::string now = kwtest::read_file(file.path());
+    const std::string now = kwtest::read_file(path);
     ASSERT_GE(now.size(), tail.size());
     ASSERT_EQ(now.compare(now.size() - tail.size(), tail.size(), tail), 0) << "truncated file";
     ASSERT_EQ(now.find("[data]\r\n" + base), 0u) << "mixed file";
   }
-  EXPECT_EQ(read_string(file.path(), "data", "key3999"), "value3999");
+  EXPECT_EQ(read_string(path, "data", "key3999"), "value3999");
 }
 
 TEST(DiskPosix, PermissionBitsKept) {
@@ -206,18 +203,19 @@ TEST(DiskPosix, ReadOnlyFolderRefusesWrite) {
 }
 
 TEST(DiskPosix, ReaderSeesWholeFiles) {
-  kwtest::TempFile file(kwtest::unique_name("reader"));
+  const kwtest::Folder dir("kwendel-reader");  // the killed writer leaves its lock file
+  const std::string path = dir / "x.ini";
   std::string body;
   for (int k = 0; k < 2000; ++k) body += "k" + std::to_string(k) + "=v\r\n";
-  kwtest::write_file(file.path(), "[a]\r\n" + body + "[z]\r\nend=1\r\n");
+  kwtest::write_file(path, "[a]\r\n" + body + "[z]\r\nend=1\r\n");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     for (int i = 0;; ++i)
-      kw::plat::profile_write_string("a", "n", std::to_string(i).c_str(), file.path().c_str());
+      kw::plat::profile_write_string("a", "n", std::to_string(i).c_str(), path.c_str());
   }
   WriterProcess writer(child);
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(read_string(file.path(), "z", "end"), "1");
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(read_string(path, "z", "end"), "1");
 }
 
 }  // namespace
@@ -323,122 +321,149 @@ TEST(ParseCache, WriteThroughTheEngineIsSeen) {
 
 namespace {
 
-bool no_temporary_files(const std::string &dir) {
-  bool clean = true;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d))
-      if (std::strstr(e->d_name, ".kwtmp.")) clean = false;
-    closedir(d);
+// The checks of one case, made in a child process: each one that fails is
+// named on a pipe to the test, which reports them all.
+class Checks {
+ public:
+  explicit Checks(int fd) : fd_(fd) {}
+  void operator()(bool ok, const char *what) const {
+    if (ok) return;
+    const std::string line = std::string(what) + "\n";
+    if (::write(fd_, line.data(), line.size()) < 0) _exit(103);
   }
-  return clean;
-}
 
-// Runs `body` in a child process as nobody (when root) in a fresh folder of
-// its own; the child's exit status is the number of failed checks.
-template <typename Body>
-void in_child_as_nobody(Body body) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    char dir[] = "/tmp/kwendel-faults-XXXXXX";
-    if (!mkdtemp(dir)) _exit(101);
-    const int failures = body(std::string(dir));
-    std::string cmd = std::string("rm -rf ") + dir;
-    if (std::system(cmd.c_str()) != 0) _exit(102);
-    _exit(failures);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks in the child";
-}
+ private:
+  int fd_;
+};
+
+struct FaultCase {
+  const char *name;
+  void (*run)(const std::string &dir, const Checks &check);
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
 const std::string kOriginal = "[a]\r\nk=1\r\n; keep me\r\n";
 
-TEST(DiskFaults, FullDisk) {
-  in_child_as_nobody([](const std::string &dir) {
-    const std::string path = dir + "/x.ini";
-    kwtest::write_file(path, kOriginal);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {64, 64};  // the file may not grow past 64 bytes
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int failures = 0;
-    failures +=
-        kw::plat::profile_write_string("a", "k", std::string(200, 'v').c_str(), path.c_str());
-    failures += kwtest::read_file(path) != kOriginal;
-    failures += !no_temporary_files(dir);
-    limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    failures +=
-        !kw::plat::profile_write_string("a", "k", "2", path.c_str());  // works once there is room
-    return failures;
-  });
+bool write_entry(const std::string &path, const char *value) {
+  return kw::plat::profile_write_string("a", "k", value, path.c_str());
+}
+bool no_temporary_files(const std::string &dir) { return kwtest::temporary_files(dir).empty(); }
+
+void full_disk(const std::string &dir, const Checks &check) {
+  const std::string path = dir + "/x.ini";
+  kwtest::write_file(path, kOriginal);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = {64, 64};  // the file may not grow past 64 bytes
+  setrlimit(RLIMIT_FSIZE, &limit);
+  check(!write_entry(path, std::string(200, 'v').c_str()), "the write past the size limit fails");
+  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
+  check(no_temporary_files(dir), "no temporary file is left");
+  limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  check(write_entry(path, "2"), "a write works once there is room");
 }
 
-TEST(DiskFaults, PermissionDenied) {
-  in_child_as_nobody([](const std::string &dir) {
-    const std::string path = dir + "/x.ini";
-    kwtest::write_file(path, kOriginal);
-    chmod(path.c_str(), 0444);
-    int failures = 0;
-    failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    failures += kwtest::read_file(path) != kOriginal;
-    failures += !no_temporary_files(dir);
-    chmod(path.c_str(), 0644);
-    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    return failures;
-  });
+void permission_denied(const std::string &dir, const Checks &check) {
+  const std::string path = dir + "/x.ini";
+  kwtest::write_file(path, kOriginal);
+  chmod(path.c_str(), 0444);
+  check(!write_entry(path, "2"), "the write to a read-only file fails");
+  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
+  check(no_temporary_files(dir), "no temporary file is left");
+  chmod(path.c_str(), 0644);
+  check(write_entry(path, "2"), "a write works once the file may be written");
 }
 
-TEST(DiskFaults, FileReplacedByFolder) {
-  in_child_as_nobody([](const std::string &dir) {
-    const std::string path = dir + "/x.ini";
-    int failures = mkdir(path.c_str(), 0755) != 0;
-    failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    struct stat st {};
-    failures += stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-    failures += !no_temporary_files(dir);
-    char buf[8] = "x";
-    kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
-    failures += buf[0] != '\0';
-    rmdir(path.c_str());
-    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    return failures;
-  });
+void file_replaced_by_folder(const std::string &dir, const Checks &check) {
+  const std::string path = dir + "/x.ini";
+  check(mkdir(path.c_str(), 0755) == 0, "the folder in the file's place is made");
+  check(!write_entry(path, "2"), "the write to a folder fails");
+  struct stat st {};
+  check(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode), "the folder stays a folder");
+  check(no_temporary_files(dir), "no temporary file is left");
+  char buf[8] = "x";
+  kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
+  check(buf[0] == '\0', "a read of the folder writes the empty text");
+  rmdir(path.c_str());
+  check(write_entry(path, "2"), "a write works once the folder is gone");
 }
 
-TEST(DiskFaults, FolderRemovedBetweenCalls) {
-  in_child_as_nobody([](const std::string &dir) {
-    const std::string sub = dir + "/sub", path = sub + "/x.ini";
-    int failures = mkdir(sub.c_str(), 0755) != 0;
-    failures += !kw::plat::profile_write_string("a", "k", "1", path.c_str());
-    unlink(path.c_str());
-    rmdir(sub.c_str());
-    failures += kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    struct stat st {};
-    failures += stat(sub.c_str(), &st) == 0;  // nothing was created
-    failures += mkdir(sub.c_str(), 0755) != 0;
-    failures += !kw::plat::profile_write_string("a", "k", "3", path.c_str());
-    char buf[8] = {};
-    kw::plat::profile_get_string("a", "k", nullptr, buf, sizeof buf, path.c_str());
-    failures += std::string(buf) != "3";
-    return failures;
-  });
+void folder_removed_between_calls(const std::string &dir, const Checks &check) {
+  const std::string sub = dir + "/sub", path = sub + "/x.ini";
+  check(mkdir(sub.c_str(), 0755) == 0, "the folder is made");
+  check(write_entry(path, "1"), "the first write works");
+  unlink(path.c_str());
+  rmdir(sub.c_str());
+  check(!write_entry(path, "2"), "the write into the removed folder fails");
+  struct stat st {};
+  check(stat(sub.c_str(), &st) != 0, "the failed write creates no folder");
+  check(mkdir(sub.c_str(), 0755) == 0, "the folder is made again");
+  check(write_entry(path, "3"), "a write works in the new folder");
+  check(kwtest::read_string(path, "a", "k", 8) == "3", "the last write reads back");
 }
 
-TEST(DiskFaults, ReadOnlyFolderKeepsFile) {
-  in_child_as_nobody([](const std::string &dir) {
-    const std::string path = dir + "/x.ini";
-    kwtest::write_file(path, kOriginal);
-    chmod(dir.c_str(), 0555);
-    int failures = kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    failures += kwtest::read_file(path) != kOriginal;
-    failures += !no_temporary_files(dir);
-    chmod(dir.c_str(), 0755);
-    failures += !kw::plat::profile_write_string("a", "k", "2", path.c_str());
-    return failures;
-  });
+void read_only_folder_keeps_file(const std::string &dir, const Checks &check) {
+  const std::string path = dir + "/x.ini";
+  kwtest::write_file(path, kOriginal);
+  chmod(dir.c_str(), 0555);
+  check(!write_entry(path, "2"), "the write in a read-only folder fails");
+  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
+  check(no_temporary_files(dir), "no temporary file is left");
+  chmod(dir.c_str(), 0755);
+  check(write_entry(path, "2"), "a write works once the folder may be written");
 }
+
+const FaultCase kFaults[] = {{"full_disk", full_disk},
+                             {"permission_denied", permission_denied},
+                             {"file_replaced_by_folder", file_replaced_by_folder},
+                             {"folder_removed_between_calls", folder_removed_between_calls},
+                             {"read_only_folder_keeps_file", read_only_folder_keeps_file}};
+
+// Runs the case in a child process as nobody (when root), in a fresh folder of
+// its own; the names of the checks that failed, one a line.
+std::string failed_checks(const FaultCase &c) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe to the child\n";
+  const pid_t child = fork();
+  if (child < 0) return "no child process\n";
+  if (child == 0) {
+    close(fds[0]);
+    const Checks check(fds[1]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      check(false, "the child becomes nobody");
+      _exit(1);
+    }
+    char dir[] = "/tmp/kwendel-faults-XXXXXX";
+    if (!mkdtemp(dir)) {
+      check(false, "the child's folder is made");
+      _exit(1);
+    }
+    c.run(dir, check);
+    check(std::system((std::string("rm -rf ") + dir).c_str()) == 0,
+          "the child's folder is removed");
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string failed;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) failed.append(buf, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed += "the child ends normally\n";
+  return failed;
+}
+
+class DiskFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(DiskFaults, FailedWriteLeavesTheFileWhole) {
+  EXPECT_EQ(failed_checks(GetParam()), "") << "in case " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DiskFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

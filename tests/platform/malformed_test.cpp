@@ -14,12 +14,7 @@ std::string fixture_bytes(const char *name) {
       kwtest::beside_exe(std::string("fixtures") + kw::plat::path_separator() + name));
 }
 
-std::string read_string(const std::string &path, const char *section, const char *key,
-                        std::uint32_t size = 64) {
-  std::string buf(size, '\0');
-  kw::plat::profile_get_string(section, key, nullptr, &buf[0], size, path.c_str());
-  return std::string(buf.c_str());
-}
+using kwtest::read_string;
 
 class Malformed : public ::testing::Test {
  protected:

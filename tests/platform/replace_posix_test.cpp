@@ -4,7 +4,6 @@
 // counterpart in the Windows calls.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -33,16 +32,7 @@ using kwtest::as_user;
 using kwtest::Folder;
 using kwtest::kNobody;
 using kwtest::kOther;
-
-std::vector<std::string> temporary_files(const std::string &dir) {
-  std::vector<std::string> found;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d))
-      if (std::strstr(e->d_name, ".kwtmp")) found.push_back(e->d_name);
-    closedir(d);
-  }
-  return found;
-}
+using kwtest::temporary_files;
 
 struct stat stat_of(const std::string &path) {
   struct stat st {};

@@ -1,11 +1,15 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 
+#include <dirent.h>
 #include <unistd.h>
 
 namespace kwtest {
@@ -78,16 +82,28 @@ std::string MessageCatcher::last() const {
 
 bool on_windows() { return kw::plat::path_separator() == '\\'; }
 
-}  // namespace kwtest
-
-#include <cstdlib>
-#include <ctime>
-
-namespace kwtest {
 void set_time_zone(const char *posix_form, const char *crt_form) {
   static char entry[128];  // putenv keeps the pointer
   std::snprintf(entry, sizeof entry, "TZ=%s", on_windows() ? crt_form : posix_form);
   putenv(entry);
   tzset();
 }
+
+std::string read_string(const std::string &path, const char *section, const char *key,
+                        std::uint32_t size) {
+  std::string buf(size, '\0');
+  kw::plat::profile_get_string(section, key, nullptr, &buf[0], size, path.c_str());
+  return std::string(buf.c_str());
+}
+
+std::vector<std::string> temporary_files(const std::string &dir) {
+  std::vector<std::string> found;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::strstr(e->d_name, ".kwtmp")) found.push_back(e->d_name);
+    closedir(d);
+  }
+  return found;
+}
+
 }  // namespace kwtest

@@ -1,7 +1,8 @@
 #ifndef KW_TEST_SUPPORT_H
 #define KW_TEST_SUPPORT_H
 // Helpers shared by the test programs of both builds: files beside the test
-// executable, byte-exact file contents, and sentinel-filled buffers.
+// executable, byte-exact file contents, sentinel-filled buffers, the time zone,
+// one entry's read and the temporary files a writer left.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,12 +61,18 @@ inline bool untouched_from(const void *buf, std::size_t from, std::size_t size) 
 // True when these tests run the Windows build (under Wine).
 bool on_windows();
 
-}  // namespace kwtest
-
-#endif
-
-namespace kwtest {
 // Sets the C library's time zone for this process: the POSIX form natively, the
 // form the Windows C runtime reads (name, hours west, daylight name) under Wine.
 void set_time_zone(const char *posix_form, const char *crt_form);
+
+// One entry through the platform's string read (no default), into a buffer of
+// `size` bytes: the text up to its first NUL.
+std::string read_string(const std::string &path, const char *section, const char *key,
+                        std::uint32_t size = 64);
+
+// The names in folder `dir` that hold ".kwtmp": a writer's temporary files.
+std::vector<std::string> temporary_files(const std::string &dir);
+
 }  // namespace kwtest
+
+#endif

@@ -1,6 +1,6 @@
+// Day and second differences and minute shifts in the machine's local time.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "calendar_support.h"
@@ -9,43 +9,15 @@
 
 namespace {
 
+using kwtest::calendar_tm;
+using kwtest::kDstUnknown;
 using kwtest::make_st;
-
-struct tm make_tm(int year, int mon, int mday, int hour, int min, int sec) {
-  struct tm t;
-  std::memset(&t, 0, sizeof t);
-  t.tm_year = year - 1900;
-  t.tm_mon = mon - 1;
-  t.tm_mday = mday;
-  t.tm_hour = hour;
-  t.tm_min = min;
-  t.tm_sec = sec;
-  t.tm_isdst = -1;
-  return t;
-}
 
 class LocalTime : public ::testing::Test {
  protected:
   void SetUp() override { kwtest::set_time_zone("UTC0", "UTC0"); }
   void TearDown() override { kwtest::set_time_zone("UTC0", "UTC0"); }
 };
-
-TEST(SystemTimeCmp, DepthTable) {
-  const SYSTEMTIME a = make_st(2024, 5, 1, 10, 0, 0), b = make_st(2024, 5, 1, 9, 59, 59);
-  const struct {
-    uint16_t depth;
-    int32_t ab;
-  } cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {0, 1}, {6, 1}, {65535, 1}};
-  for (const auto &c : cases) {
-    EXPECT_EQ(SystemTimeCmp(&a, &b, c.depth), c.ab) << c.depth;
-    EXPECT_EQ(SystemTimeCmp(&b, &a, c.depth), -c.ab) << c.depth;
-  }
-  const SYSTEMTIME x = make_st(2024, 5, 1, 10, 0, 0, 1, 1),
-                   y = make_st(2024, 5, 1, 10, 0, 0, 999, 6);
-  for (uint16_t depth = 0; depth < 8; ++depth) EXPECT_EQ(SystemTimeCmp(&x, &y, depth), 0);
-  const SYSTEMTIME big = make_st(60000, 1, 1), small = make_st(2000, 1, 1);
-  EXPECT_EQ(SystemTimeCmp(&big, &small, 1), 1);  // unsigned fields
-}
 
 TEST_F(LocalTime, DayAndSecondDifferences) {
   const SYSTEMTIME mar = make_st(2024, 3, 1), feb = make_st(2024, 2, 1);
@@ -73,7 +45,7 @@ TEST_F(LocalTime, DaylightChangeDoesNotShowInDifferences) {
 }
 
 TEST_F(LocalTime, MinuteShifts) {
-  struct tm t = make_tm(2024, 1, 31, 23, 30, 0);
+  struct tm t = calendar_tm(2024, 1, 31, 23, 30, 0, kDstUnknown);
   KW_Time_AddMinutes(&t, 45);
   EXPECT_EQ(t.tm_year, 124);
   EXPECT_EQ(t.tm_mon, 1);
@@ -82,21 +54,21 @@ TEST_F(LocalTime, MinuteShifts) {
   EXPECT_EQ(t.tm_min, 15);
   EXPECT_EQ(t.tm_wday, 4);
   EXPECT_EQ(t.tm_yday, 31);
-  struct tm back = make_tm(2024, 1, 31, 23, 30, 0);
+  struct tm back = calendar_tm(2024, 1, 31, 23, 30, 0, kDstUnknown);
   KW_Time_SubbMinutes(&back, 45);
   EXPECT_EQ(back.tm_mday, 31);
   EXPECT_EQ(back.tm_hour, 22);
   EXPECT_EQ(back.tm_min, 45);
-  struct tm neg = make_tm(2024, 1, 31, 23, 30, 0);
+  struct tm neg = calendar_tm(2024, 1, 31, 23, 30, 0, kDstUnknown);
   KW_Time_AddMinutes(&neg, -45);
   EXPECT_EQ(0, std::memcmp(&neg, &back, sizeof neg));
-  struct tm day32 = make_tm(2024, 1, 32, 0, 0, 0);
+  struct tm day32 = calendar_tm(2024, 1, 32, 0, 0, 0, kDstUnknown);
   KW_Time_AddMinutes(&day32, 0);
   EXPECT_EQ(day32.tm_mon, 1);
   EXPECT_EQ(day32.tm_mday, 1);
   EXPECT_EQ(day32.tm_wday, 4);
   EXPECT_EQ(day32.tm_yday, 31);
-  struct tm huge = make_tm(2024, 1, 32, 0, 0, 0);
+  struct tm huge = calendar_tm(2024, 1, 32, 0, 0, 0, kDstUnknown);
   KW_Time_AddMinutes(&huge, 40000000);  // beyond the 32-bit second range: normalised only
   EXPECT_EQ(huge.tm_mon, 1);
   EXPECT_EQ(huge.tm_mday, 1);
@@ -115,9 +87,9 @@ TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
                {add, kMax + 1, 2024, 2024, 1, 1, 0, 0},  {add, -kMax - 1, 2090, 2090, 1, 1, 0, 0},
                {sub, kMax + 1, 2090, 2090, 1, 1, 0, 0},  {sub, INT32_MIN, 2024, 2024, 1, 1, 0, 0}};
   for (const auto &c : cases) {
-    struct tm t = make_tm(c.from_year, 1, 1, 0, 0, 0);
+    struct tm t = calendar_tm(c.from_year, 1, 1, 0, 0, 0, kDstUnknown);
     c.shift(&t, c.minutes);
-    const struct tm want = make_tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
+    const struct tm want = calendar_tm(c.year, c.mon, c.mday, c.hour, c.min, 0, kDstUnknown);
     EXPECT_EQ(t.tm_year, want.tm_year) << c.minutes;
     EXPECT_EQ(t.tm_mon, want.tm_mon) << c.minutes;
     EXPECT_EQ(t.tm_mday, want.tm_mday) << c.minutes;
@@ -128,7 +100,7 @@ TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
 
 TEST_F(LocalTime, ShiftsInZoneEastOfGreenwich) {
   kwtest::set_time_zone("CST-8", "CST-8");
-  struct tm t = make_tm(2024, 12, 31, 23, 0, 0);
+  struct tm t = calendar_tm(2024, 12, 31, 23, 0, 0, kDstUnknown);
   KW_Time_AddMinutes(&t, 120);
   EXPECT_EQ(t.tm_year, 125);
   EXPECT_EQ(t.tm_mon, 0);
