@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -97,60 +98,108 @@ std::shared_ptr<const Document> empty_document() {
   return std::make_shared<const Document>(std::string());
 }
 
-}  // namespace
+// A torn read is made again after a pause that doubles from the first (an
+// in-place write of a small file takes tens of microseconds) up to the longest.
+constexpr long kFirstPauseNs = 20000;
+constexpr long kLongestPauseNs = 1000000;
 
-std::shared_ptr<const Document> current_document(const char *file) {
-  if (!file || !*file) return empty_document();
-  // lstat first: a file that is no link costs the one call, and a link is known.
-  struct stat named;
+// lstat first: a file that is no link costs the one call, and a link is known.
+// False, with the file forgotten, when there is no regular file to read.
+bool stat_regular(const char *file, struct stat &named, bool &link) {
   const bool found = lstat(file, &named) == 0;
-  const bool link = found && S_ISLNK(named.st_mode);
+  link = found && S_ISLNK(named.st_mode);
   if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
     cache().forget(file);
-    return empty_document();
+    return false;
   }
-  ParseCache::Kept kept = cache().find(file, std::strlen(file));
-  if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
+  return true;
+}
 
-  // An in-place write under way, or one that ran while we read, shows in the
-  // file's in-place count: such a read is made again, for at most the writers'
-  // wait, then taken as it stands. Where the file system keeps no user
-  // attributes, the count is the lock file's, asked by name before and after.
+// Where an in-place write shows: in the file's own in-place mark, or, on a
+// device that keeps no user attributes, in the count of the lock file beside
+// the file a link leads to, asked by name before and after a read.
+class InPlaceWatch {
+ public:
+  InPlaceWatch(const char *file, const struct stat &named, bool link)
+      : file_(file), device_(named.st_dev), link_(link) {
+    if (device_ == g_unmarked_device.load(std::memory_order_relaxed)) use_lock_file();
+  }
+  std::int64_t count() const { return by_lock_file_ ? in_place_count(side_) : 0; }
+  // True when the read cannot tell, and the watch has moved to the lock file:
+  // the read is to be made again.
+  bool moved_to_lock_file(const FileRead &read) {
+    if (read.marks != FileRead::kMarksUnknown || by_lock_file_) return false;
+    g_unmarked_device.store(device_, std::memory_order_relaxed);
+    use_lock_file();
+    return true;
+  }
+  // An odd count before is a write under way; a different one after, a write
+  // that ran during the read.
+  bool torn(const FileRead &read, std::int64_t before) const {
+    return read.marks == FileRead::kMarksMoved ||
+           (by_lock_file_ && ((before > 0 && (before & 1)) || count() != before));
+  }
+
+ private:
+  void use_lock_file() {
+    by_lock_file_ = true;
+    side_ = link_ ? link_target(file_) : std::string(file_);
+  }
+  const char *file_;
+  dev_t device_;
+  bool link_;
+  bool by_lock_file_ = false;
+  std::string side_;
+};
+
+// The document of a read that was made: the kept one when the bytes were the
+// same, kept again only when the file held still and was not torn.
+std::shared_ptr<const Document> keep_read(const char *file, FileRead &read,
+                                          const ParseCache::Kept &kept, bool torn,
+                                          std::int64_t read_started) {
+  std::shared_ptr<const Document> doc =
+      read.outcome == FileRead::kSame ? kept.doc
+                                      : std::make_shared<const Document>(std::move(read.text));
+  doc->build_index();
+  if (read.steady && !torn) cache().store(file, read.stamp, settled(read.stamp, read_started), doc);
+  else cache().forget(file);
+  return doc;
+}
+
+// An in-place write under way, or one that ran while we read, makes the read
+// again, for at most the writers' wait; then it is taken as it stands.
+std::shared_ptr<const Document> read_document(const char *file, const struct stat &named, bool link,
+                                              const ParseCache::Kept &kept) {
   const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * posix::kNsPerSecond;
-  bool by_lock_file = named.st_dev == g_unmarked_device.load(std::memory_order_relaxed);
-  std::string side = by_lock_file ? (link ? link_target(file) : std::string(file)) : std::string();
-  for (long pause_ns = 20000;; pause_ns = pause_ns < 1000000 ? pause_ns * 2 : pause_ns) {
+  InPlaceWatch watch(file, named, link);
+  for (long pause_ns = kFirstPauseNs;; pause_ns = std::min(pause_ns * 2, kLongestPauseNs)) {
     const bool late = now_ns() >= give_up;
-    const std::int64_t before = by_lock_file ? in_place_count(side) : 0;
+    const std::int64_t before = watch.count();
     // Taken before the read's own fstat and its bytes: times settled now stay
     // settled for what follows.
-    const std::int64_t now = now_ns();
+    const std::int64_t read_started = now_ns();
     FileRead read = read_text(file, kept.doc ? &kept.doc->text() : nullptr);
     if (read.outcome == FileRead::kUnreadable) {
       cache().forget(file);
       return empty_document();
     }
-    if (read.marks == FileRead::kMarksUnknown && !by_lock_file) {
-      g_unmarked_device.store(named.st_dev, std::memory_order_relaxed);
-      by_lock_file = true;
-      side = link ? link_target(file) : std::string(file);
-      continue;
-    }
-    const bool torn =
-        read.marks == FileRead::kMarksMoved ||
-        (by_lock_file && ((before > 0 && (before & 1)) || in_place_count(side) != before));
-    if (torn && !late) {
-      posix::sleep_ns(pause_ns);
-      continue;
-    }
-    std::shared_ptr<const Document> doc =
-        read.outcome == FileRead::kSame ? kept.doc
-                                        : std::make_shared<const Document>(std::move(read.text));
-    doc->build_index();
-    if (read.steady && !torn) cache().store(file, read.stamp, settled(read.stamp, now), doc);
-    else cache().forget(file);
-    return doc;
+    if (watch.moved_to_lock_file(read)) continue;
+    const bool torn = watch.torn(read, before);
+    if (!torn || late) return keep_read(file, read, kept, torn, read_started);
+    posix::sleep_ns(pause_ns);
   }
+}
+
+}  // namespace
+
+std::shared_ptr<const Document> current_document(const char *file) {
+  if (!file || !*file) return empty_document();
+  struct stat named;
+  bool link;
+  if (!stat_regular(file, named, link)) return empty_document();
+  ParseCache::Kept kept = cache().find(file, std::strlen(file));
+  if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
+  return read_document(file, named, link, kept);
 }
 
 void keep_written(const char *file, const FileStamp &stamp, std::string text) {
