@@ -3,4 +3,6 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(KW_CROSS_TRIPLE arm-linux-gnueabihf)
 set(KW_CROSS_32BIT ON)
+set(KW_CROSS_DEB_ARCH armhf)
+set(KW_CROSS_MULTIARCH arm-linux-gnueabihf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)
