@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,6 +104,24 @@ testing::AssertionResult in_child_with_limit(std::uint64_t limit, bool from_now,
   return ended_well(child, 120);
 }
 
+// True where an address-space limit bounds what the process maps. qemu-user
+// keeps RLIMIT_AS from the host (it would bound the emulator's own mappings),
+// so under it the limit bounds nothing.
+bool address_limit_holds() {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const struct rlimit cap = {256 << 20, 256 << 20};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(1);
+    void *map = mmap(nullptr, std::size_t{512} << 20, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    _exit(map == MAP_FAILED ? 0 : 1);
+  }
+  return ended_well(child, 60);
+}
+constexpr const char *kLimitIgnored =
+    "the address-space limit bounds nothing here (qemu-user keeps RLIMIT_AS from the host)";
+
 // A file of `size` bytes that starts with `text` and holds nothing on disk
 // after it; false where the file system cannot keep such a hole.
 bool make_sparse(const std::string &path, const std::string &text, off_t size) {
@@ -126,6 +145,7 @@ constexpr const char *kNoAddressLimit = nullptr;
 
 TEST(ReadPosix, FileIsHeldOnceWhileRead) {
   if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
   constexpr off_t kSize = off_t{256} << 20;
   kwtest::TempFile file(kwtest::unique_name("held_once"));
   if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", kSize))
@@ -137,6 +157,7 @@ TEST(ReadPosix, FileIsHeldOnceWhileRead) {
 
 TEST(ReadPosix, FileTooLargeToHoldGivesTheDefault) {
   if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
   kwtest::TempFile file(kwtest::unique_name("too_large"));
   if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", off_t{10} << 30))
     GTEST_SKIP() << "the test folder's file system cannot hold a sparse 10 GB file";
