@@ -26,6 +26,7 @@ fi
 if [ -n "$cross" ]; then
   cc=$cross-gcc gcc=$cross-gcc objdump=$cross-objdump run=("$src/scripts/qemu-run.sh")
   toolchain=$(cached CMAKE_TOOLCHAIN_FILE)
+  [[ $toolchain = /* ]] || toolchain=$src/$toolchain  # as given to cmake, from the source folder
   echo "hosts for $cross, built with $cc"
 fi
 # The objects a program loads, as ldd lists them (ldd runs no foreign program).
