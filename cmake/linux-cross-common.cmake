@@ -13,18 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# 32-bit targets: a 64-bit time_t and off_t everywhere (glibc 2.34 and later),
-# so that no system call or header type cuts a date past 2038 or an offset
-# past 2 GiB. Set on the command line (-DKW_CROSS_TIME_BITS=) to build without.
-if(KW_CROSS_32BIT)
-  set(KW_CROSS_TIME_BITS 64 CACHE STRING "_TIME_BITS of the 32-bit build (empty: the C library's default)")
-  set(KW_CROSS_DEFINES "-D_FILE_OFFSET_BITS=64")
-  if(KW_CROSS_TIME_BITS)
-    string(APPEND KW_CROSS_DEFINES " -D_TIME_BITS=${KW_CROSS_TIME_BITS}")
-  endif()
-  set(CMAKE_C_FLAGS_INIT "${KW_CROSS_DEFINES}")
-  set(CMAKE_CXX_FLAGS_INIT "${KW_CROSS_DEFINES}")
-endif()
 # The test programs and kwendel carry the C++ runtime, as libkwendel.so does:
 # the i386 programs run on the build machine, which has no 32-bit libstdc++.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -static-libgcc")

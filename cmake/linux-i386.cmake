@@ -4,7 +4,6 @@
 # 32-bit C library of libc6-i386.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(KW_CROSS_TRIPLE i686-linux-gnu)
-set(KW_CROSS_32BIT ON)
 set(KW_CROSS_DEB_ARCH i386)
 set(KW_CROSS_MULTIARCH i386-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)

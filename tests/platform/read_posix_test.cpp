@@ -123,12 +123,13 @@ constexpr const char *kLimitIgnored =
     "the address-space limit bounds nothing here (qemu-user keeps RLIMIT_AS from the host)";
 
 // A file of `size` bytes that starts with `text` and holds nothing on disk
-// after it; false where the file system cannot keep such a hole.
-bool make_sparse(const std::string &path, const std::string &text, off_t size) {
+// after it; false where the file system cannot keep such a hole. Made with the
+// 64-bit calls whatever this build's off_t.
+bool make_sparse(const std::string &path, const std::string &text, std::int64_t size) {
   kwtest::write_file(path, text);
-  if (truncate(path.c_str(), size) != 0) return false;
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && st.st_size == size && st.st_blocks * 512 < (16 << 20);
+  if (truncate64(path.c_str(), size) != 0) return false;
+  struct stat64 st {};
+  return stat64(path.c_str(), &st) == 0 && st.st_size == size && st.st_blocks * 512 < (16 << 20);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -146,7 +147,7 @@ constexpr const char *kNoAddressLimit = nullptr;
 TEST(ReadPosix, FileIsHeldOnceWhileRead) {
   if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
   if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
-  constexpr off_t kSize = off_t{256} << 20;
+  constexpr std::int64_t kSize = std::int64_t{256} << 20;
   kwtest::TempFile file(kwtest::unique_name("held_once"));
   if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", kSize))
     GTEST_SKIP() << "the test folder's file system cannot hold a sparse 256 MB file";
@@ -159,7 +160,7 @@ TEST(ReadPosix, FileTooLargeToHoldGivesTheDefault) {
   if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
   if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
   kwtest::TempFile file(kwtest::unique_name("too_large"));
-  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", off_t{10} << 30))
+  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", std::int64_t{10} << 30))
     GTEST_SKIP() << "the test folder's file system cannot hold a sparse 10 GB file";
   EXPECT_TRUE(in_child_with_limit(std::uint64_t{4} << 30, false, [&] {
     int failed = 0;
@@ -170,6 +171,29 @@ TEST(ReadPosix, FileTooLargeToHoldGivesTheDefault) {
     failed += names[0] != 0;  // the empty list
     return failed;
   }));
+}
+
+// A write to a file it cannot hold leaves the file as it was: the engine
+// neither takes it for a missing one nor replaces it.
+TEST(ReadPosix, FileTooLargeToHoldIsNotReplacedByAWrite) {
+  if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
+  kwtest::TempFile file(kwtest::unique_name("too_large_write"));
+  const std::int64_t size = std::int64_t{10} << 30;
+  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", size))
+    GTEST_SKIP() << "the test folder's file system cannot hold a sparse 10 GB file";
+  EXPECT_TRUE(in_child_with_limit(std::uint64_t{4} << 30, false, [&] {
+    return kw::plat::profile_write_string("a", "k", "w", file.path().c_str()) ? 1 : 0;
+  }));
+  struct stat64 st {};
+  ASSERT_EQ(stat64(file.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  char head[10] = {};
+  const int fd = open(file.path().c_str(), O_RDONLY | O_LARGEFILE);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(read(fd, head, sizeof head), static_cast<ssize_t>(sizeof head));
+  close(fd);
+  EXPECT_EQ(std::string(head, sizeof head), "[a]\r\nk=v\r\n");
 }
 
 }  // namespace
