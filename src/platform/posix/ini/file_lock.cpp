@@ -148,8 +148,10 @@ bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
     if (!made)
       lock_.reset(openat(dir, lock_name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (lock_.fd < 0) {
-      // A lock file made a moment ago may still wait for its owner and mode.
-      if (errno == EACCES && deadline.pause()) continue;
+      // The last writer out removed the lock file after our O_EXCL saw it
+      // (make it again), or one made a moment ago still waits for its owner
+      // and mode.
+      if ((errno == ENOENT || errno == EACCES) && deadline.pause()) continue;
       return false;
     }
     struct stat &st = lock_stat_;
