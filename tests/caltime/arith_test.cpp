@@ -146,6 +146,9 @@ TEST_F(LocalTime, DatesPastTheYear2038) {
                // Summer time begins on 28 March 2100, 02:00 becoming 03:00.
                {"CET-1CEST,M3.5.0,M10.5.0/3", 2100, 3, 28, 1, 30, 60, 28, 3, 30, 0}};
   for (const auto &c : cases) {
+    // The C runtime reads only names and offsets from TZ, and puts summer time
+    // on the US dates: the zone's own rules are the C library's.
+    if (kwtest::on_windows() && std::strchr(c.zone, ',')) continue;
     kwtest::set_time_zone(c.zone, c.zone);
     struct tm t = make_tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
     KW_Time_AddMinutes(&t, c.minutes);
