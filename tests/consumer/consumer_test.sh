@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cc=cc gcc=gcc objdump=objdump run=() toolchain= cross=
+cc=cc gcc=gcc objdump=objdump run=() toolchain='' cross=''
 if [ "$kind" != windows ]; then
   # The binutils of a cross build carry the target's name: aarch64-linux-gnu-objdump.
   tools=$(basename "$(cached CMAKE_OBJDUMP)")
