@@ -155,8 +155,11 @@ bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
       return false;
     }
     struct stat &st = lock_stat_;
+    const bool seen = fstat(lock_.fd, &st) == 0;
+    // Removed by the last writer out since we opened it: make it again.
+    if (seen && S_ISREG(st.st_mode) && st.st_nlink == 0 && deadline.pause()) continue;
     // A link, a device or a second name could make our writes land elsewhere.
-    if (fstat(lock_.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    if (!seen || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
       lock_.reset();
       errno = EPERM;
       return false;
