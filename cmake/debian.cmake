@@ -178,6 +178,18 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIB_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_CLI_DEBUGINFO_PACKAGE ON)
 
+# A cross build (cmake/linux-*.cmake) packages for its target. dpkg-shlibdeps
+# would look the target's C library up in the build machine's package database,
+# where it is a cross package (libc6-arm64-cross): the library and the program
+# name libc6 themselves instead, at the newest GLIBC_ version their symbols ask
+# for, which cpack-options.cmake.in reads from the built files.
+set(KW_CROSS_PACKAGES OFF)
+if(CMAKE_CROSSCOMPILING AND KW_CROSS_DEB_ARCH)
+  set(KW_CROSS_PACKAGES ON)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KW_CROSS_DEB_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+endif()
+
 set(KW_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake.in
                ${CMAKE_BINARY_DIR}/CPackOptions.cmake @ONLY)

@@ -13,6 +13,11 @@ KW_BENCH_PACKAGES="libbenchmark-dev libboost-dev libinih-dev libsimpleini-dev pk
 # Debian's Python for the package in python/: the wheel, its tests and the benchmarks.
 KW_PYTHON_PACKAGES="python3-venv python3-pytest python3-crcmod mypy python3-build python3-setuptools
   python3-wheel python3-pip"
+# The Linux cross builds: arm64 and armhf run under qemu-user, i386 (built by
+# the i686 cross compiler: g++-multilib conflicts with the ARM ones) natively
+# with the 32-bit C library of libc6-i386.
+KW_CROSS_PACKAGES="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu libc6-i386
+  qemu-user"
 # Debian's package checker, which the Debian packages must pass.
 KW_PACKAGE_PACKAGES="lintian"
 
@@ -27,6 +32,14 @@ kw_have_win64_tools() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]
 }
 
+kw_have_cross_tools() {  # aarch64 | armhf | i386
+  case "$1" in
+    aarch64) command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null ;;
+    armhf) command -v arm-linux-gnueabihf-g++ >/dev/null && command -v qemu-arm >/dev/null ;;
+    i386) command -v i686-linux-gnu-g++ >/dev/null && [ -e /lib/ld-linux.so.2 ] ;;
+  esac
+}
+
 kw_missing() {  # prints the packages of $@ that are not installed
   local p
   for p in "$@"; do
@@ -38,7 +51,7 @@ kw_install_deps() {  # test | bench | demo
   local want="$KW_NATIVE_PACKAGES $KW_DESKTOP_PACKAGES"
   case "$1" in
     bench) want="$KW_NATIVE_PACKAGES $KW_BENCH_PACKAGES $KW_PYTHON_PACKAGES" ;;
-    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_PACKAGE_PACKAGES $KW_WINDOWS_PACKAGES $KW_PYTHON_PACKAGES" ;;
+    test) want="$want $KW_BENCH_PACKAGES $KW_FUZZ_PACKAGES $KW_PACKAGE_PACKAGES $KW_WINDOWS_PACKAGES $KW_PYTHON_PACKAGES $KW_CROSS_PACKAGES" ;;
     *) want="$want $KW_WINDOWS_PACKAGES" ;;
   esac
   # shellcheck disable=SC2086

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: native, native under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the Debian package, and the 32-bit and 64-bit Windows DLLs under Wine. Installs what it needs when run as root with apt.
+# the Debian package, the 32-bit and 64-bit Windows DLLs under Wine, and the Linux
+# builds for arm64 and armhf (under qemu-user, with their Debian packages) and i386. Installs what it needs when run as root with apt.
 # Every build treats a warning in the project's own code as an error (KWENDEL_WERROR).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -121,6 +122,32 @@ else
   summary+=("SKIP  Windows DLL under Wine: install $(kw_windows_packages)")
   status=1
 fi
+
+# Linux on 64-bit and 32-bit ARM, each whole suite under qemu-user, and on 32-bit
+# x86, run natively (cmake/linux-*.cmake); then the ARM Debian packages, unpacked,
+# with hosts built by the cross compiler and run under qemu-user.
+for target in aarch64 armhf i386; do
+  if kw_have_cross_tools "$target"; then
+    run "Linux $target" "build-test/$target" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$target.cmake"
+  else
+    summary+=("SKIP  Linux $target: install $KW_CROSS_PACKAGES"); status=1
+  fi
+done
+for target in aarch64 armhf; do
+  kw_have_cross_tools "$target" || continue
+  echo "=== Debian packages, $target"
+  dir=build-test/usr-$target
+  if cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKWENDEL_TESTS=OFF -DKWENDEL_WERROR=ON \
+       -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$target.cmake" \
+       >"$dir.configure.log" 2>&1 &&
+     cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1 &&
+     bash tests/consumer/consumer_test.sh "$dir" "$root" deb; then
+    summary+=("PASS  Debian packages, $target (lintian; hosts built by the cross compiler, run under qemu)")
+  else
+    tail -20 "$dir.build.log"; summary+=("FAIL  Debian packages, $target"); status=1
+  fi
+done
 
 echo
 echo "=== summary"

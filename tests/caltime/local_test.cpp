@@ -98,6 +98,41 @@ TEST_F(LocalTime, LargestShiftIsMadeAndOneMinuteMoreIsNot) {
   }
 }
 
+// The local-time calls go through the C library's time_t: these rows, past
+// 2038-01-19 03:14:07 and up to the end of the UTC count, hold only where it
+// has 64 bits (a 32-bit Linux build needs _TIME_BITS=64).
+TEST_F(LocalTime, DatesPastTheYear2038) {
+  const SYSTEMTIME edge = make_st(2038, 1, 19, 3, 14, 7), past = make_st(2038, 1, 19, 3, 14, 8),
+                   end = make_st(2156, 2, 7, 6, 28, 15), end_day = make_st(2156, 2, 7);
+  EXPECT_EQ(KW_Time_DaysDiffSecond(&past, &edge), 1);
+  EXPECT_EQ(DaysDiff(&end, &edge), 43117);
+  EXPECT_EQ(KW_Time_DaysDiffSecond(&end, &end_day), 6 * 3600 + 28 * 60 + 15);
+  const struct {
+    const char *zone;
+    int year, mon, mday, hour, min;
+    int32_t minutes;
+    int want_mday, want_hour, want_min, want_wday;
+  } cases[] = {{"UTC0", 2038, 1, 19, 3, 14, 1, 19, 3, 15, 2},
+               {"UTC0", 2038, 1, 20, 3, 14, -1440, 19, 3, 14, 2},
+               {"UTC0", 2156, 2, 7, 6, 29, -1, 7, 6, 28, 6},
+               // Summer time begins on 28 March 2100, 02:00 becoming 03:00.
+               {"CET-1CEST,M3.5.0,M10.5.0/3", 2100, 3, 28, 1, 30, 60, 28, 3, 30, 0}};
+  for (const auto &c : cases) {
+    // The C runtime reads only names and offsets from TZ, and puts summer time
+    // on the US dates: the zone's own rules are the C library's.
+    if (kwtest::on_windows() && std::strchr(c.zone, ',')) continue;
+    kwtest::set_time_zone(c.zone, c.zone);
+    struct tm t = make_tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
+    KW_Time_AddMinutes(&t, c.minutes);
+    EXPECT_EQ(t.tm_year, c.year - 1900) << c.year << " " << c.minutes;
+    EXPECT_EQ(t.tm_mon, c.mon - 1) << c.year << " " << c.minutes;
+    EXPECT_EQ(t.tm_mday, c.want_mday) << c.year << " " << c.minutes;
+    EXPECT_EQ(t.tm_hour, c.want_hour) << c.year << " " << c.minutes;
+    EXPECT_EQ(t.tm_min, c.want_min) << c.year << " " << c.minutes;
+    EXPECT_EQ(t.tm_wday, c.want_wday) << c.year << " " << c.minutes;
+  }
+}
+
 TEST_F(LocalTime, ShiftsInZoneEastOfGreenwich) {
   kwtest::set_time_zone("CST-8", "CST-8");
   struct tm t = calendar_tm(2024, 12, 31, 23, 0, 0, kDstUnknown);

@@ -256,7 +256,7 @@ writes)
     for sig in TERM INT HUP; do
       printf '[Sec]\r\nkey=old\r\n' >sig.ini
       strace -f -o /dev/null -e trace=fsync,fdatasync -e inject=fsync,fdatasync:signal=SIG$sig:when=1 \
-        "$prog" ini -f sig.ini set Sec key new 2>/dev/null
+        "${run[@]}" ini -f sig.ini set Sec key new 2>/dev/null
       left=$(find . -maxdepth 1 -name '*kwtmp*')
       if [ -z "$left" ] && grep -q '^key=new' sig.ini; then
         pass "SIG$sig during ini set: the write ends whole"

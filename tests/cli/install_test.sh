@@ -7,6 +7,8 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+# KW_CLI_RUNNER may name an emulator (scripts/qemu-run.sh for an ARM build).
+runner=${KW_CLI_RUNNER:-}
 expect() {  # name, command...
   local name=$1
   shift
@@ -21,11 +23,11 @@ man_page() { MANPATH="$work/prefix/share/man" MANWIDTH=80 man kwendel 2>/dev/nul
 expect "man kwendel finds the installed page" man_page "call the Kwendel helpers"
 expect "and shows its exit statuses" man_page "EXIT STATUS"
 expect "man -l renders it" bash -c "man -l '$work/prefix/share/man/man1/kwendel.1.gz' 2>/dev/null | grep -q 'BATCH FORM'"
-expect "the installed kwendel runs" bash -c "'$work/prefix/bin/kwendel' --version | grep -q '^kwendel '"
+expect "the installed kwendel runs" bash -c "$runner '$work/prefix/bin/kwendel' --version | grep -q '^kwendel '"
 
 # One version: the program says what kwendel.pc says.
 pc_version=$(sed -n 's/^Version: //p' "$work/prefix/lib/pkgconfig/kwendel.pc")
-expect "kwendel --version is kwendel.pc's $pc_version" bash -c "[ \"\$('$work/prefix/bin/kwendel' --version)\" = 'kwendel $pc_version' ]"
+expect "kwendel --version is kwendel.pc's $pc_version" bash -c "[ \"\$($runner '$work/prefix/bin/kwendel' --version)\" = 'kwendel $pc_version' ]"
 # No empty RUNPATH entry, which the loader reads as the current folder.
 runpath_whole() {  # program
   local path
@@ -35,7 +37,7 @@ runpath_whole() {  # program
 expect "the build tree's kwendel has no empty RUNPATH entry" runpath_whole "$build/kwendel"
 expect "nor the installed one" runpath_whole "$work/prefix/bin/kwendel"
 cd "$work" && mkdir -p cwd && cd cwd || exit 1
-expect "the build tree's kwendel runs from another folder" bash -c "'$build/kwendel' --version >/dev/null"
+expect "the build tree's kwendel runs from another folder" bash -c "$runner '$build/kwendel' --version >/dev/null"
 cd "$work" || exit 1
 
 completion="$work/prefix/share/bash-completion/completions/kwendel"

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the command-line tests: runs the program under test in a scratch
-# folder and compares what it prints. KW_CLI_RUNNER may name an emulator (Wine).
+# folder and compares what it prints. KW_CLI_RUNNER may name an emulator (Wine,
+# or scripts/qemu-run.sh for an ARM build).
 prog=$1
 runner=${KW_CLI_RUNNER:-}
 run=("$prog")  # the program under test, with its emulator
@@ -19,7 +20,7 @@ failures=0
 stdin=/dev/null  # what the next check feeds the program
 
 k() { "${run[@]}" "$@"; }
-windows() { [ -n "$runner" ]; }
+windows() { case "$prog" in *.exe) true ;; *) false ;; esac; }
 
 pass() { echo "ok   $1"; }
 fail() {

@@ -7,6 +7,8 @@
 #   windows  unpacks the CPack zips; a host loading Kwendel.dll at run time, a MinGW host
 #            linked through libKwendel.dll.a and kwendel.pc, and a host without C runtime
 #            linked by lld-link through Kwendel.lib, each run under Wine
+# A build made with a Linux cross toolchain file (cmake/linux-*.cmake) gets hosts
+# built by the same cross compiler, run through scripts/qemu-run.sh.
 # Usage: consumer_test.sh BUILD_DIR SOURCE_DIR native|deb|windows
 set -euo pipefail
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd) kind=$3
@@ -14,14 +16,45 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+cc=cc gcc=gcc objdump=objdump run=() toolchain='' cross=''
+if [ "$kind" != windows ]; then
+  # The binutils of a cross build carry the target's name: aarch64-linux-gnu-objdump.
+  tools=$(basename "$(cached CMAKE_OBJDUMP)")
+  [ "$tools" = objdump ] || cross=${tools%-objdump}
+fi
+if [ -n "$cross" ]; then
+  cc=$cross-gcc gcc=$cross-gcc objdump=$cross-objdump run=("$src/scripts/qemu-run.sh")
+  toolchain=$(cached CMAKE_TOOLCHAIN_FILE)
+  [[ $toolchain = /* ]] || toolchain=$src/$toolchain  # as given to cmake, from the source folder
+  echo "hosts for $cross, built with $cc"
+fi
+# The objects a program loads, as ldd lists them (ldd runs no foreign program).
+loaded_objects() {  # library folder, program
+  case "$cross" in
+    aarch64* | arm*)
+      QEMU_SET_ENV="LD_TRACE_LOADED_OBJECTS=1,LD_LIBRARY_PATH=$1" "${run[@]}" "$2" ;;
+    *) LD_TRACE_LOADED_OBJECTS=1 LD_LIBRARY_PATH="$1" "$2" ;;
+  esac
+}
+# A host project built against the Kwendel CMake package in PREFIX.
+cmake_host() {  # prefix, library folder
+  # The toolchain file keeps find_package in the target's root: the package is named.
+  local cross_args=()
+  [ -z "$cross" ] || cross_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKwendel_DIR="$2/cmake/Kwendel")
+  cmake -S "$src/tests/consumer" -B "$work/cmake" "${cross_args[@]}" -DCMAKE_PREFIX_PATH="$1" >/dev/null
+  cmake --build "$work/cmake" >/dev/null
+  LD_LIBRARY_PATH="$2" "${run[@]}" "$work/cmake/consumer"
+}
+
 # A C host built with gcc alone runs, and loads no C++ runtime with the library.
 c_host_alone() {  # library folder, gcc arguments...
   local libdir=$1
   shift
-  gcc -std=c99 "$src/tests/consumer/consumer.c" -o "$work/c-host" "$@"
-  LD_LIBRARY_PATH="$libdir" "$work/c-host"
+  "$gcc" -std=c99 "$src/tests/consumer/consumer.c" -o "$work/c-host" "$@"
+  LD_LIBRARY_PATH="$libdir" "${run[@]}" "$work/c-host"
   local loaded
-  loaded=$(LD_LIBRARY_PATH="$libdir" ldd "$work/c-host")
+  loaded=$(loaded_objects "$libdir" "$work/c-host")
   ! grep -qE 'libstdc\+\+|libgcc_s' <<<"$loaded" || fail "a C host loads the C++ runtime: $loaded"
   echo "a C host built with gcc loads only: $(awk '{print $1}' <<<"$loaded" | tr '\n' ' ')"
 }
@@ -39,22 +72,23 @@ no_build_paths() {  # folder
 
 if [ "$kind" = native ]; then
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
-  cmake -S "$src/tests/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-  cmake --build "$work/cmake" >/dev/null
-  LD_LIBRARY_PATH="$work/prefix/lib" "$work/cmake/consumer"
+  cmake_host "$work/prefix" "$work/prefix/lib"
   export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
+  [ -z "$cross" ] || export PKG_CONFIG_LIBDIR="$PKG_CONFIG_PATH"  # none of the build machine's
   # shellcheck disable=SC2046
-  cc "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel) \
+  "$cc" "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel) \
     -Wl,-rpath,"$work/prefix/lib"
-  "$work/pc-consumer"
+  "${run[@]}" "$work/pc-consumer"
   # shellcheck disable=SC2046
   c_host_alone "$work/prefix/lib" $(pkg-config --cflags --libs kwendel)
-  "$work/prefix/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
+  "${run[@]}" "$work/prefix/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
   echo "installed kwendel runs"
 
 elif [ "$kind" = deb ]; then
   (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null)
-  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  arch=$(dpkg-deb -f "$(ls "$work"/pkg/kwendel_*.deb)" Architecture)
+  multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  echo "packages for $arch ($multiarch)"
   libdir=/usr/lib/$multiarch
   major=$(sed -n 's/^#define KWENDEL_VERSION_MAJOR \([0-9]*\)$/\1/p' "$src/src/shared/kwendel.h")
   # The library, its development files, the program and the Python module, each a package.
@@ -96,13 +130,15 @@ elif [ "$kind" = deb ]; then
   root="$work/root"
   for deb in "$work"/pkg/*.deb; do dpkg -x "$deb" "$root"; done
   so=$(ls "$root$libdir/libkwendel.so.$major".*)
-  soname=$(objdump -p "$so" | awk '$1 == "SONAME" {print $2}')
+  soname=$("$objdump" -p "$so" | awk '$1 == "SONAME" {print $2}')
   [ "$soname" = "libkwendel.so.$major" ] || fail "SONAME is '$soname'"
   # Every export in the version node, as the symbols file lists it.
-  nodes=$(objdump -T "$so" | awk '$2 == "g" && $4 != "*UND*" && $NF != "KWENDEL_'"$major"'" {print $(NF-1)}' | sort -u)
+  # Read once: grep -q ending a pipe early would fail it under pipefail.
+  dynamic=$("$objdump" -T "$so")
+  nodes=$(awk '$2 == "g" && $4 != "*UND*" && $NF != "KWENDEL_'"$major"'" {print $(NF-1)}' <<<"$dynamic" | sort -u)
   [ "$nodes" = "KWENDEL_$major" ] || fail "exports in the version nodes: $nodes"
   while read -r name; do
-    objdump -T "$so" | grep -qE " KWENDEL_$major +$name\$" || fail "$name is not in KWENDEL_$major"
+    grep -qE " KWENDEL_$major +$name\$" <<<"$dynamic" || fail "$name is not in KWENDEL_$major"
   done < <(grep -E '^[A-Za-z_]' "$src/exports/kwendel.exports")
   dpkg-deb --ctrl-tarfile "$work"/pkg/libkwendel"$major"_*.deb | tar -xO ./symbols | grep -q "^ KW_CRC16_Get8@KWENDEL_$major " ||
     fail "the symbols file does not list KW_CRC16_Get8@KWENDEL_$major"
@@ -125,14 +161,12 @@ elif [ "$kind" = deb ]; then
     [ "$got" = "${pair#*=}" ] || fail "kwendel.pc: ${pair%%=*} is $got, not ${pair#*=}"
   done
   # shellcheck disable=SC2046
-  cc "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel)
-  LD_LIBRARY_PATH="$root$libdir" "$work/pc-consumer"
+  "$cc" "$src/tests/consumer/consumer.c" -o "$work/pc-consumer" $(pkg-config --cflags --libs kwendel)
+  LD_LIBRARY_PATH="$root$libdir" "${run[@]}" "$work/pc-consumer"
   # shellcheck disable=SC2046
   c_host_alone "$root$libdir" $(pkg-config --cflags --libs kwendel)
-  cmake -S "$src/tests/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
-  cmake --build "$work/cmake" >/dev/null
-  LD_LIBRARY_PATH="$root$libdir" "$work/cmake/consumer"
-  LD_LIBRARY_PATH="$root$libdir" "$root/usr/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
+  cmake_host "$root/usr" "$root$libdir"
+  LD_LIBRARY_PATH="$root$libdir" "${run[@]}" "$root/usr/bin/kwendel" crc16 - < <(printf 123456789) | grep -qx 0x906E
   echo "packaged kwendel runs"
 
 else

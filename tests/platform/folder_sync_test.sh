@@ -2,8 +2,11 @@
 # A write that replaces or creates a profile file syncs the folder after the new
 # name is in place, so that a power loss cannot take the name away again.
 # Watched with strace at the system-call boundary. Usage: folder_sync_test.sh KWENDEL
+# (KW_CLI_RUNNER may name an emulator: qemu-user makes the same calls for it).
 set -u
 kwendel=$1
+runner=()
+[ -n "${KW_CLI_RUNNER:-}" ] && runner=("$KW_CLI_RUNNER")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -19,7 +22,7 @@ synced_after_rename() {  # trace file
 
 check() {  # what, value
   strace -f -y -qq -e trace=rename,renameat,renameat2,link,linkat,fsync,fdatasync \
-    -o "$work/trace" "$kwendel" ini --file "$work/x.ini" set Main key "$2" >/dev/null 2>&1
+    -o "$work/trace" "${runner[@]}" "$kwendel" ini --file "$work/x.ini" set Main key "$2" >/dev/null 2>&1
   if synced_after_rename "$work/trace"; then
     echo "ok: $1"
   else

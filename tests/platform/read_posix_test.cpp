@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,13 +104,32 @@ testing::AssertionResult in_child_with_limit(std::uint64_t limit, bool from_now,
   return ended_well(child, 120);
 }
 
+// True where an address-space limit bounds what the process maps. qemu-user
+// keeps RLIMIT_AS from the host (it would bound the emulator's own mappings),
+// so under it the limit bounds nothing.
+bool address_limit_holds() {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const struct rlimit cap = {256 << 20, 256 << 20};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(1);
+    void *map = mmap(nullptr, std::size_t{512} << 20, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    _exit(map == MAP_FAILED ? 0 : 1);
+  }
+  return ended_well(child, 60);
+}
+constexpr const char *kLimitIgnored =
+    "the address-space limit bounds nothing here (qemu-user keeps RLIMIT_AS from the host)";
+
 // A file of `size` bytes that starts with `text` and holds nothing on disk
-// after it; false where the file system cannot keep such a hole.
-bool make_sparse(const std::string &path, const std::string &text, off_t size) {
+// after it; false where the file system cannot keep such a hole. Made with the
+// 64-bit calls whatever this build's off_t.
+bool make_sparse(const std::string &path, const std::string &text, std::int64_t size) {
   kwtest::write_file(path, text);
-  if (truncate(path.c_str(), size) != 0) return false;
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && st.st_size == size && st.st_blocks * 512 < (16 << 20);
+  if (truncate64(path.c_str(), size) != 0) return false;
+  struct stat64 st {};
+  return stat64(path.c_str(), &st) == 0 && st.st_size == size && st.st_blocks * 512 < (16 << 20);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -126,7 +146,8 @@ constexpr const char *kNoAddressLimit = nullptr;
 
 TEST(ReadPosix, FileIsHeldOnceWhileRead) {
   if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
-  constexpr off_t kSize = off_t{256} << 20;
+  if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
+  constexpr std::int64_t kSize = std::int64_t{256} << 20;
   kwtest::TempFile file(kwtest::unique_name("held_once"));
   if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", kSize))
     GTEST_SKIP() << "the test folder's file system cannot hold a sparse 256 MB file";
@@ -137,8 +158,9 @@ TEST(ReadPosix, FileIsHeldOnceWhileRead) {
 
 TEST(ReadPosix, FileTooLargeToHoldGivesTheDefault) {
   if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
   kwtest::TempFile file(kwtest::unique_name("too_large"));
-  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", off_t{10} << 30))
+  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", std::int64_t{10} << 30))
     GTEST_SKIP() << "the test folder's file system cannot hold a sparse 10 GB file";
   EXPECT_TRUE(in_child_with_limit(std::uint64_t{4} << 30, false, [&] {
     int failed = 0;
@@ -149,6 +171,29 @@ TEST(ReadPosix, FileTooLargeToHoldGivesTheDefault) {
     failed += names[0] != 0;  // the empty list
     return failed;
   }));
+}
+
+// A write to a file it cannot hold leaves the file as it was: the engine
+// neither takes it for a missing one nor replaces it.
+TEST(ReadPosix, FileTooLargeToHoldIsNotReplacedByAWrite) {
+  if (kNoAddressLimit) GTEST_SKIP() << kNoAddressLimit;
+  if (!address_limit_holds()) GTEST_SKIP() << kLimitIgnored;
+  kwtest::TempFile file(kwtest::unique_name("too_large_write"));
+  const std::int64_t size = std::int64_t{10} << 30;
+  if (!make_sparse(file.path(), "[a]\r\nk=v\r\n", size))
+    GTEST_SKIP() << "the test folder's file system cannot hold a sparse 10 GB file";
+  EXPECT_TRUE(in_child_with_limit(std::uint64_t{4} << 30, false, [&] {
+    return kw::plat::profile_write_string("a", "k", "w", file.path().c_str()) ? 1 : 0;
+  }));
+  struct stat64 st {};
+  ASSERT_EQ(stat64(file.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  char head[10] = {};
+  const int fd = open(file.path().c_str(), O_RDONLY | O_LARGEFILE);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(read(fd, head, sizeof head), static_cast<ssize_t>(sizeof head));
+  close(fd);
+  EXPECT_EQ(std::string(head, sizeof head), "[a]\r\nk=v\r\n");
 }
 
 }  // namespace

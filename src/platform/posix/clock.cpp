@@ -42,6 +42,8 @@ std::int32_t timezone_offset_seconds() {
 bool local_tm_from_seconds(std::int64_t seconds, struct tm *out) {
   tzset();
   const time_t t = static_cast<time_t>(seconds);
+  // A 32-bit time_t (a 32-bit build without _TIME_BITS=64) cannot hold it.
+  if (static_cast<std::int64_t>(t) != seconds) return false;
   return localtime_r(&t, out) != nullptr;
 }
 

@@ -149,21 +149,29 @@ void fit_to_profile(int fd, const struct stat &st, const struct stat *file, mode
 
 bool WriterLock::open_lock(const struct stat *file, Deadline &deadline) {
   const mode_t wanted = lock_mode(file ? file->st_mode : kCreateMode & ~process_umask());
-  bool made = false;
-  for (;;) {
-    lock_.reset(open_or_make(dir_, lock_name_.c_str(), wanted, made));
-    if (lock_.fd >= 0) break;
-    if (errno != EACCES || !deadline.pause()) return false;
-  }
   struct stat &st = lock_stat_;
-  // A link, a device or a second name could make our writes land elsewhere.
-  if (fstat(lock_.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-    lock_.reset();
-    errno = EPERM;
-    return false;
+  for (;;) {
+    bool made = false;
+    lock_.reset(open_or_make(dir_, lock_name_.c_str(), wanted, made));
+    if (lock_.fd < 0) {
+      // The last writer out removed the lock file after our O_EXCL saw it
+      // (make it again), or one made a moment ago still waits for its owner
+      // and mode.
+      if ((errno == ENOENT || errno == EACCES) && deadline.pause()) continue;
+      return false;
+    }
+    const bool seen = fstat(lock_.fd, &st) == 0;
+    // Removed by the last writer out since we opened it: make it again.
+    if (seen && S_ISREG(st.st_mode) && st.st_nlink == 0 && deadline.pause()) continue;
+    // A link, a device or a second name could make our writes land elsewhere.
+    if (!seen || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      lock_.reset();
+      errno = EPERM;
+      return false;
+    }
+    fit_to_profile(lock_.fd, st, file, wanted, made);
+    return true;
   }
-  fit_to_profile(lock_.fd, st, file, wanted, made);
-  return true;
 }
 
 bool WriterLock::take(int dir, const std::string &name, const struct stat *file) {
