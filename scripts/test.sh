@@ -128,7 +128,10 @@ fi
 # with hosts built by the cross compiler and run under qemu-user.
 for target in aarch64 armhf i386; do
   if kw_have_cross_tools "$target"; then
-    run "Linux $target" "build-test/$target" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # arm64 runs on qemu's "max" processor, which has PMULL and Advanced SIMD:
+    # the fast engines run, and their tests force the portable ones as well.
+    cpu=; [ "$target" = aarch64 ] && cpu=max
+    KW_QEMU_CPU=$cpu run "Linux $target" "build-test/$target" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$target.cmake"
   else
     summary+=("SKIP  Linux $target: install $KW_CROSS_PACKAGES"); status=1
