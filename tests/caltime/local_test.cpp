@@ -122,7 +122,7 @@ TEST_F(LocalTime, DatesPastTheYear2038) {
     // on the US dates: the zone's own rules are the C library's.
     if (kwtest::on_windows() && std::strchr(c.zone, ',')) continue;
     kwtest::set_time_zone(c.zone, c.zone);
-    struct tm t = make_tm(c.year, c.mon, c.mday, c.hour, c.min, 0);
+    struct tm t = calendar_tm(c.year, c.mon, c.mday, c.hour, c.min, 0, kDstUnknown);
     KW_Time_AddMinutes(&t, c.minutes);
     EXPECT_EQ(t.tm_year, c.year - 1900) << c.year << " " << c.minutes;
     EXPECT_EQ(t.tm_mon, c.mon - 1) << c.year << " " << c.minutes;
