@@ -64,12 +64,14 @@ std::int32_t resolve_measured(const char *arg, char *section, char *path, std::s
   return kFormDefault;
 }
 
-// CheckIniArgs on texts whose lengths are known.
+// The rule of CheckIniArgs, on texts whose lengths are known: section and key
+// of 2 to 60 characters, a count other than 0, a path of 8 characters or more.
+constexpr std::size_t kShortestName = 2, kLongestName = 60, kShortestPath = 8;
 bool names_and_path_pass(std::size_t section_len, const char *key, std::int32_t number,
                          std::size_t path_len) {
-  if (!key || section_len < 2 || section_len > 60 || number == 0 || path_len < 8) return false;
-  const std::size_t key_len = strnlen(key, 61);
-  return key_len >= 2 && key_len <= 60;
+  auto name_ok = [](std::size_t n) { return n >= kShortestName && n <= kLongestName; };
+  return key && name_ok(section_len) && name_ok(strnlen(key, kLongestName + 1)) && number != 0 &&
+         path_len >= kShortestPath;
 }
 
 }  // namespace
@@ -81,14 +83,11 @@ std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
 
 std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t number,
                           const char *path) {
-  if (!section || !key || !path) return 0;
-  auto name_ok = [](const char *s) {
-    std::size_t n = strnlen(s, 61);
-    return n >= 2 && n <= 60;
-  };
-  if (!name_ok(section) || !name_ok(key)) return 0;
-  if (number == 0) return 0;
-  return strnlen(path, 8) >= 8 ? 1 : 0;
+  if (!section || !path) return 0;
+  return names_and_path_pass(strnlen(section, kLongestName + 1), key, number,
+                             strnlen(path, kShortestPath))
+             ? 1
+             : 0;
 }
 
 bool writable_text(const char *section, const char *key, const char *value) {
