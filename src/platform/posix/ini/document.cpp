@@ -28,6 +28,11 @@ std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
     if (s.size() >= 8) {
       std::memcpy(&w, s.data() + s.size() - 8, 8);
       w >>= 8 * (8 - n);
+    } else if (n >= 4) {  // two overlapping halves: the size, mixed in above, tells them apart
+      std::uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + n - 4, 4);
+      w = low | static_cast<std::uint64_t>(high) << 32;
     } else {
       for (std::size_t i = 0; i < n; ++i)
         w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
@@ -47,22 +52,19 @@ std::size_t table_size(std::size_t entries) {
   return n;
 }
 
-// Enters `number` under the hash `h` in the open-addressing table `slots`
-// (which hold numbers plus one, 0 empty; `hashes` their hashes), unless
-// same(held) finds that name entered already. Needs a table at most half
-// full. True when it was entered.
+// Enters `number` under the hash `h` in the open-addressing table `slots`,
+// unless same(held) finds that name entered already. Needs a table at most
+// half full. True when it was entered.
 template <typename Same>
-bool enter(std::vector<std::uint32_t> &slots, std::vector<std::uint32_t> &hashes, std::uint32_t h,
-           std::size_t number, Same same) {
+bool enter(std::vector<Document::Slot> &slots, std::uint32_t h, std::size_t number, Same same) {
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-    const std::uint32_t held = slots[at];
-    if (held == 0) {
-      slots[at] = static_cast<std::uint32_t>(number + 1);
-      hashes[at] = h;
+    const Document::Slot held = slots[at];
+    if (held.number == 0) {
+      slots[at] = Document::Slot{static_cast<std::uint32_t>(number + 1), h};
       return true;
     }
-    if (hashes[at] == h && same(held - 1)) return false;
+    if (held.hash == h && same(held.number - 1)) return false;
   }
 }
 
@@ -107,17 +109,13 @@ void Document::record_lines() const {
 }
 
 std::vector<bool> Document::enter_sections() const {
-  // The hashes of the slots live only while the tables are built, so that an
-  // insert compares names only when the hashes agree.
-  std::vector<std::uint32_t> hashes(table_size(sections_.size()));
-  section_slots_.assign(hashes.size(), 0);
+  section_slots_.assign(table_size(sections_.size()), Slot{});
   std::vector<bool> first_of_name(sections_.size(), false);
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const std::string_view name = name_of(sections_[i]);
-    first_of_name[i] =
-        enter(section_slots_, hashes, folded_hash(name, 0), i, [&](std::uint32_t held) {
-          return same_name(name_of(sections_[held]), name);  // a repeat
-        });
+    first_of_name[i] = enter(section_slots_, folded_hash(name, 0), i, [&](std::uint32_t held) {
+      return same_name(name_of(sections_[held]), name);  // a repeat
+    });
   }
   return first_of_name;
 }
@@ -126,15 +124,14 @@ void Document::enter_keys(const std::vector<bool> &first_of_name) const {
   std::size_t keyed = 0;
   for (std::size_t i = 0; i < sections_.size(); ++i)
     if (first_of_name[i]) keyed += sections_[i].last - sections_[i].first;
-  std::vector<std::uint32_t> hashes(table_size(keyed), 0);
-  key_slots_.assign(hashes.size(), 0);
+  key_slots_.assign(table_size(keyed), Slot{});
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     if (!first_of_name[i]) continue;  // only the first section of a name is searched
     const SectionRecord &s = sections_[i];
     const std::uint64_t seed = key_seed(i);
     for (std::uint32_t r = s.first; r < s.last; ++r) {
       const std::string_view key = key_of(records_[r]);
-      enter(key_slots_, hashes, folded_hash(key, seed), r, [&](std::uint32_t held) {
+      enter(key_slots_, folded_hash(key, seed), r, [&](std::uint32_t held) {
         // the first key of a name wins
         return held >= s.first && held < s.last && same_name(key_of(records_[held]), key);
       });
@@ -156,21 +153,25 @@ std::string_view Document::value_of(const Record &r) const {
 
 const Document::SectionRecord *Document::find_section(std::string_view name) const {
   const std::size_t mask = section_slots_.size() - 1;
-  for (std::size_t at = folded_hash(name, 0) & mask;; at = (at + 1) & mask) {
-    const std::uint32_t held = section_slots_[at];
-    if (held == 0) return nullptr;
-    if (same_name(name_of(sections_[held - 1]), name)) return &sections_[held - 1];
+  const std::uint32_t h = folded_hash(name, 0);
+  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+    const Slot held = section_slots_[at];
+    if (held.number == 0) return nullptr;
+    if (held.hash == h && same_name(name_of(sections_[held.number - 1]), name))
+      return &sections_[held.number - 1];
   }
 }
 
 const Document::Record *Document::find_key(const SectionRecord &s, std::string_view key) const {
   const std::size_t mask = key_slots_.size() - 1;
   const std::size_t section = static_cast<std::size_t>(&s - sections_.data());
-  for (std::size_t at = folded_hash(key, key_seed(section)) & mask;; at = (at + 1) & mask) {
-    const std::uint32_t held = key_slots_[at];
-    if (held == 0) return nullptr;
-    if (held - 1 >= s.first && held - 1 < s.last && same_name(key_of(records_[held - 1]), key))
-      return &records_[held - 1];
+  const std::uint32_t h = folded_hash(key, key_seed(section));
+  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+    const Slot held = key_slots_[at];
+    if (held.number == 0) return nullptr;
+    const std::uint32_t r = held.number - 1;
+    if (held.hash == h && r >= s.first && r < s.last && same_name(key_of(records_[r]), key))
+      return &records_[r];
   }
 }
 

@@ -56,6 +56,15 @@ class Document {
   };
   static constexpr std::uint32_t kBare = 0xFFFFFFFFu;
 
+ public:
+  // A table slot: a record or section number plus one (0 empty), and the hash
+  // of its name, so that a probe reads no text unless the hashes agree.
+  struct Slot {
+    std::uint32_t number = 0;
+    std::uint32_t hash = 0;
+  };
+
+ private:
   std::string_view key_of(const Record &r) const;
   std::string_view value_of(const Record &r) const;  // kEntry only
   std::string_view name_of(const SectionRecord &s) const {
@@ -80,9 +89,9 @@ class Document {
   mutable std::atomic<bool> index_ready_{false};
   mutable std::vector<Record> records_;
   mutable std::vector<SectionRecord> sections_;
-  // Slots hold a record or section number plus one; 0 is empty. Only the first
-  // section of each name, and the first key of each name in it, are entered.
-  mutable std::vector<std::uint32_t> section_slots_, key_slots_;
+  // Only the first section of each name, and the first key of each name in it,
+  // are entered.
+  mutable std::vector<Slot> section_slots_, key_slots_;
   // The lines of the last few sections listed, joined as the list gives them,
   // so that a repeated listing is one copy.
   struct Listing {

@@ -20,6 +20,14 @@ bool same_name(std::string_view a, std::string_view b) {
   for (; i + 8 <= n; i += 8)
     if (!same_word(i)) break;
   if (i + 8 > n && n >= 8 && same_word(n - 8)) return true;  // the tail, overlapping
+  if (n >= 4 && n < 8) {                                     // two overlapping halves
+    std::uint32_t x0, y0, x1, y1;
+    std::memcpy(&x0, a.data(), 4);
+    std::memcpy(&y0, b.data(), 4);
+    std::memcpy(&x1, a.data() + n - 4, 4);
+    std::memcpy(&y1, b.data() + n - 4, 4);
+    if (x0 == y0 && x1 == y1) return true;
+  }
   for (; i < n; ++i)
     if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
