@@ -36,7 +36,7 @@ enum : int { kUnknown, kFilling, kReady };
 std::atomic<int> g_executable_path_state{kUnknown};
 
 // The kept path, or null while another thread is still filling it in.
-const ExecutablePath *resolved_executable_path() {
+[[gnu::hot]] const ExecutablePath *resolved_executable_path() {
   int state = g_executable_path_state.load(std::memory_order_acquire);
   if (state == kReady) return &g_executable_path;
   if (state == kUnknown && g_executable_path_state.compare_exchange_strong(state, kFilling)) {
@@ -53,7 +53,8 @@ const ExecutablePath *resolved_executable_path() {
 }
 
 // A path cut to fit names another file: one that does not fit is reported as none.
-std::uint32_t copy_path(const char *path, std::size_t length, char *buf, std::uint32_t size) {
+[[gnu::hot]] std::uint32_t copy_path(const char *path, std::size_t length, char *buf,
+                                     std::uint32_t size) {
   if (length == 0 || length >= size) {
     buf[0] = '\0';
     return 0;
@@ -81,7 +82,7 @@ std::uint32_t executable_path(char *buf, std::uint32_t size) {
   return copy_path(asked.text, asked.length, buf, size);
 }
 
-std::uint32_t executable_folder(char *buf, std::uint32_t size) {
+[[gnu::hot]] std::uint32_t executable_folder(char *buf, std::uint32_t size) {
   if (size == 0) return 0;
   if (const char *forced = g_executable_path_override.load()) {
     const auto length = static_cast<std::uint32_t>(std::strlen(forced));

@@ -28,7 +28,7 @@ std::size_t list_end(const char *buf, std::size_t size) {
 
 void Crwini::SetPath(const char *path) { set_path(path, strnlen(path, sizeof m_path)); }
 
-void Crwini::set_path(const char *path, std::size_t length) {
+[[gnu::hot]] void Crwini::set_path(const char *path, std::size_t length) {
   if (length >= sizeof m_path) {
     std::memset(m_path, 0, sizeof m_path);
     plat::show_message("The ini file path is too long.", "");
@@ -38,7 +38,8 @@ void Crwini::set_path(const char *path, std::size_t length) {
   m_path[length] = '\0';
 }
 
-void Crwini::GetString(const char *section, const char *key, char *buf, std::uint32_t size) {
+[[gnu::hot]] void Crwini::GetString(const char *section, const char *key, char *buf,
+                                    std::uint32_t size) {
   if (has_path()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
 }
 

@@ -11,8 +11,8 @@ namespace kw::profile {
 char g_default_path[kPathBuf];
 char g_lockinfo_path[kPathBuf];
 
-bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap,
-                            std::size_t *length) {
+[[gnu::hot]] bool path_beside_executable(const char *name, std::size_t name_len, char *out,
+                                         std::size_t cap, std::size_t *length) {
   if (cap == 0) return false;
   // Every read of a "file|section" argument builds this path: the folder goes
   // straight into `out` where it fits, the rest is copied in blocks.
@@ -40,8 +40,8 @@ bool path_beside_executable(const char *name, std::size_t name_len, char *out, s
 namespace {
 
 // ResolveIniPath, telling the lengths of both texts it leaves.
-std::int32_t resolve_measured(const char *arg, char *section, char *path, std::size_t &section_len,
-                              std::size_t &path_len) {
+[[gnu::hot]] std::int32_t resolve_measured(const char *arg, char *section, char *path,
+                                           std::size_t &section_len, std::size_t &path_len) {
   const std::size_t arg_len = arg ? strnlen(arg, kSectionBuf) : kSectionBuf;
   if (arg_len >= kSectionBuf) {  // longer than its buffer: refused, never cut
     section[0] = '\0';
@@ -67,8 +67,8 @@ std::int32_t resolve_measured(const char *arg, char *section, char *path, std::s
 // The rule of CheckIniArgs, on texts whose lengths are known: section and key
 // of 2 to 60 characters, a count other than 0, a path of 8 characters or more.
 constexpr std::size_t kShortestName = 2, kLongestName = 60, kShortestPath = 8;
-bool names_and_path_pass(std::size_t section_len, const char *key, std::int32_t number,
-                         std::size_t path_len) {
+[[gnu::hot]] bool names_and_path_pass(std::size_t section_len, const char *key, std::int32_t number,
+                                      std::size_t path_len) {
   auto name_ok = [](std::size_t n) { return n >= kShortestName && n <= kLongestName; };
   return key && name_ok(section_len) && name_ok(strnlen(key, kLongestName + 1)) && number != 0 &&
          path_len >= kShortestPath;
@@ -108,8 +108,8 @@ bool BuildLockInfoPath() {
 // ResolveIniPath ends both of the call's texts with a NUL whatever it finds, and
 // nothing reads past that NUL: the buffers need no zero-filling first, which
 // every read would pay for.
-bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
-                     std::int32_t number) {
+[[gnu::hot]] bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
+                                  std::int32_t number) {
   std::size_t section_len, path_len;
   call.form = resolve_measured(arg, call.section, call.path, section_len, path_len);
   if (!names_and_path_pass(section_len, key, number, path_len)) return false;

@@ -11,7 +11,8 @@ namespace {
 constexpr std::int32_t kRefused = -1;
 }  // namespace
 
-void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, char *buf, uint32_t size) {
+[[gnu::hot]] void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, char *buf,
+                                            uint32_t size) {
   if (!buf) return;
   ProfileCall call(section, key, static_cast<std::int32_t>(size));
   if (!call.ok()) return;

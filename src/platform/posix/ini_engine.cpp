@@ -8,24 +8,35 @@
 
 namespace kw::ini {
 
-std::uint32_t get_string(const char *section, const char *key, const char *dflt, char *buf,
-                         std::uint32_t size, const char *file) {
-  if (size == 0 || !buf) return 0;
-  const auto doc = current_document(file);
-  if (!section) {  // the section-name list
+namespace {
+
+// The two lists of get_string: the section names (no section) and the keys of
+// a section (no key). Kept out of get_string, so that the read of one key runs
+// through little code.
+[[gnu::noinline]] std::uint32_t get_list(const Document &doc, const char *section, const char *dflt,
+                                         char *buf, std::uint32_t size) {
+  if (!section) {
     ListWriter out(buf, size);
-    doc->list_section_names(out);
+    doc.list_section_names(out);
     return out.finish();
   }
   const std::string_view name = trimmed(section);
-  if (!key) {  // the keys of the section that have "="
-    if (!doc->has_section(name)) return put_text(default_text(dflt), buf, size);
-    ListWriter out(buf, size);
-    doc->list_keys(name, out);
-    return out.finish();
-  }
+  if (!doc.has_section(name)) return put_text(default_text(dflt), buf, size);
+  ListWriter out(buf, size);
+  doc.list_keys(name, out);  // the keys that have "="
+  return out.finish();
+}
+
+}  // namespace
+
+[[gnu::hot]] std::uint32_t get_string(const char *section, const char *key, const char *dflt,
+                                      char *buf, std::uint32_t size, const char *file) {
+  if (size == 0 || !buf) return 0;
+  const auto doc = current_document(file);
+  if (!section || !key) return get_list(*doc, section, dflt, buf, size);
   std::string_view value;
-  if (doc->find_value(name, trimmed(key), value)) return put_text(unquoted(value), buf, size);
+  if (doc->find_value(trimmed(section), trimmed(key), value))
+    return put_text(unquoted(value), buf, size);
   return put_text(default_text(dflt), buf, size);
 }
 

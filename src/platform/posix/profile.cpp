@@ -7,8 +7,9 @@ namespace kw::plat {
 
 // The engine works in standard containers; a failure there (out of memory)
 // becomes the neutral result of the call, never an exception in the host.
-std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt, char *buf,
-                                 std::uint32_t size, const char *file) {
+[[gnu::hot]] std::uint32_t profile_get_string(const char *section, const char *key,
+                                              const char *dflt, char *buf, std::uint32_t size,
+                                              const char *file) {
   try {
     return ini::get_string(section, key, dflt, buf, size, file);
   } catch (...) {

@@ -26,7 +26,7 @@ class ParseCache {
     FileStamp stamp;
     bool trusted = false;
   };
-  Kept find(const char *path, std::size_t length) {
+  [[gnu::hot]] Kept find(const char *path, std::size_t length) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
       if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0) {
@@ -54,7 +54,7 @@ class ParseCache {
     victim->doc = std::move(doc);
     victim->used = ++clock_;
   }
-  void forget(const char *path) {
+  [[gnu::noinline]] void forget(const char *path) {
     std::shared_ptr<const Document> dropped;
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
@@ -76,7 +76,7 @@ class ParseCache {
 };
 
 // Made on first use, so that nothing runs when the library is loaded.
-ParseCache &cache() {
+[[gnu::hot]] ParseCache &cache() {
   static ParseCache instance;
   return instance;
 }
@@ -94,7 +94,7 @@ std::string link_target(const char *file) {
   return out;
 }
 
-std::shared_ptr<const Document> empty_document() {
+[[gnu::cold]] std::shared_ptr<const Document> empty_document() {
   return std::make_shared<const Document>(std::string());
 }
 
@@ -105,7 +105,7 @@ constexpr long kLongestPauseNs = 1000000;
 
 // lstat first: a file that is no link costs the one call, and a link is known.
 // False, with the file forgotten, when there is no regular file to read.
-bool stat_regular(const char *file, struct stat &named, bool &link) {
+[[gnu::hot]] bool stat_regular(const char *file, struct stat &named, bool &link) {
   const bool found = lstat(file, &named) == 0;
   link = found && S_ISLNK(named.st_mode);
   if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
@@ -167,9 +167,11 @@ std::shared_ptr<const Document> keep_read(const char *file, FileRead &read,
 }
 
 // An in-place write under way, or one that ran while we read, makes the read
-// again, for at most the writers' wait; then it is taken as it stands.
-std::shared_ptr<const Document> read_document(const char *file, const struct stat &named, bool link,
-                                              const ParseCache::Kept &kept) {
+// again, for at most the writers' wait; then it is taken as it stands. Kept
+// out of current_document, so that a cached read runs through little code.
+[[gnu::noinline]] std::shared_ptr<const Document> read_document(const char *file,
+                                                                const struct stat &named, bool link,
+                                                                const ParseCache::Kept &kept) {
   const std::int64_t give_up = now_ns() + std::int64_t{kWriterWaitSeconds} * posix::kNsPerSecond;
   InPlaceWatch watch(file, named, link);
   for (long pause_ns = kFirstPauseNs;; pause_ns = std::min(pause_ns * 2, kLongestPauseNs)) {
@@ -192,7 +194,7 @@ std::shared_ptr<const Document> read_document(const char *file, const struct sta
 
 }  // namespace
 
-std::shared_ptr<const Document> current_document(const char *file) {
+[[gnu::hot]] std::shared_ptr<const Document> current_document(const char *file) {
   if (!file || !*file) return empty_document();
   struct stat named;
   bool link;

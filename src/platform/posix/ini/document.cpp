@@ -9,7 +9,7 @@ namespace {
 // A hash of a name with ASCII letters folded to one case, eight bytes at a
 // time. Folding sets bit 5 of every byte: letters of either case meet, and the
 // few other bytes that meet are told apart by the comparison.
-std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
+[[gnu::hot]] std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
   constexpr std::uint64_t kFold = 0x2020202020202020ull;
   auto mix = [](std::uint64_t x) {
     x *= 0xBF58476D1CE4E5B9ull;
@@ -139,19 +139,19 @@ void Document::enter_keys(const std::vector<bool> &first_of_name) const {
   }
 }
 
-std::string_view Document::key_of(const Record &r) const {
+[[gnu::hot]] std::string_view Document::key_of(const Record &r) const {
   std::size_t e = r.eq == kBare ? r.end : r.eq;
   while (e > r.name && is_space(static_cast<unsigned char>(text_[e - 1]))) --e;
   return std::string_view(text_).substr(r.name, e - r.name);
 }
 
-std::string_view Document::value_of(const Record &r) const {
+[[gnu::hot]] std::string_view Document::value_of(const Record &r) const {
   std::size_t b = r.eq + 1;
   while (b < r.end && is_space(static_cast<unsigned char>(text_[b]))) ++b;
   return std::string_view(text_).substr(b, r.end - b);
 }
 
-const Document::SectionRecord *Document::find_section(std::string_view name) const {
+[[gnu::hot]] const Document::SectionRecord *Document::find_section(std::string_view name) const {
   const std::size_t mask = section_slots_.size() - 1;
   const std::uint32_t h = folded_hash(name, 0);
   for (std::size_t at = h & mask;; at = (at + 1) & mask) {
@@ -162,7 +162,8 @@ const Document::SectionRecord *Document::find_section(std::string_view name) con
   }
 }
 
-const Document::Record *Document::find_key(const SectionRecord &s, std::string_view key) const {
+[[gnu::hot]] const Document::Record *Document::find_key(const SectionRecord &s,
+                                                        std::string_view key) const {
   const std::size_t mask = key_slots_.size() - 1;
   const std::size_t section = static_cast<std::size_t>(&s - sections_.data());
   const std::uint32_t h = folded_hash(key, key_seed(section));
@@ -191,8 +192,8 @@ bool Document::scan_section(std::string_view section, Visit visit) const {
   return inside;
 }
 
-bool Document::find_value(std::string_view section, std::string_view key,
-                          std::string_view &value) const {
+[[gnu::hot]] bool Document::find_value(std::string_view section, std::string_view key,
+                                       std::string_view &value) const {
   if (indexed()) {
     const SectionRecord *s = find_section(section);
     const Record *r = s ? find_key(*s, key) : nullptr;
@@ -200,6 +201,12 @@ bool Document::find_value(std::string_view section, std::string_view key,
     value = value_of(*r);
     return true;
   }
+  return scan_value(section, key, value);
+}
+
+// Kept out of find_value, so that an indexed lookup runs through little code.
+bool Document::scan_value(std::string_view section, std::string_view key,
+                          std::string_view &value) const {
   bool found = false;
   scan_section(section, [&](const ScannedLine &l) {
     if (!same_name(l.name(text_), key)) return true;

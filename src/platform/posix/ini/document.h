@@ -80,6 +80,9 @@ class Document {
   // The lines of an indexed section as the list gives them, kept for a repeat.
   void list_indexed_lines(const SectionRecord &s, ListWriter &out) const;
   std::string joined_lines(const SectionRecord &s) const;
+  // find_value on a text that is not indexed.
+  [[gnu::noinline]] bool scan_value(std::string_view section, std::string_view key,
+                                    std::string_view &value) const;
   // The lines of the first section of that name, by scanning the text.
   template <typename Visit>
   bool scan_section(std::string_view section, Visit visit) const;

@@ -4,7 +4,7 @@
 
 namespace kw::ini {
 
-bool same_name(std::string_view a, std::string_view b) {
+[[gnu::hot]] bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Eight bytes at a time while they are the same bytes (names are mostly
   // asked as the file spells them); byte by byte, folding case, from the
@@ -33,7 +33,7 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view trimmed(std::string_view v) {
+[[gnu::hot]] std::string_view trimmed(std::string_view v) {
   while (!v.empty() && is_space(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
   while (!v.empty() && is_space(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
   return v;
@@ -45,7 +45,7 @@ std::string_view default_text(const char *dflt) {
   return v;
 }
 
-std::string_view unquoted(std::string_view v) {
+[[gnu::hot]] std::string_view unquoted(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
@@ -87,7 +87,7 @@ std::int32_t parse_profile_int(std::string_view s) {
   return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
+[[gnu::hot]] std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
   if (size == 0) return 0;
   const std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
   if (n) std::memcpy(buf, v.data(), n);
