@@ -82,17 +82,28 @@ std::uint32_t executable_path(char *buf, std::uint32_t size) {
   return copy_path(asked.text, asked.length, buf, size);
 }
 
-[[gnu::hot]] std::uint32_t executable_folder(char *buf, std::uint32_t size) {
-  if (size == 0) return 0;
-  if (const char *forced = g_executable_path_override.load()) {
+namespace {
+// executable_folder while the kept path is not there yet (or is forced): out
+// of line, so that the usual call has no path buffer of its own.
+[[gnu::noinline]] std::uint32_t unkept_executable_folder(const char *forced, char *buf,
+                                                         std::uint32_t size) {
+  if (forced) {
     const auto length = static_cast<std::uint32_t>(std::strlen(forced));
     return copy_path(forced, folder_length_of(forced, length), buf, size);
   }
-  if (const ExecutablePath *exe = resolved_executable_path())
-    return copy_path(exe->text, exe->folder_length, buf, size);
   ExecutablePath asked;
   asked.length = backend::executable_path(asked.text, sizeof asked.text);
   return copy_path(asked.text, folder_length_of(asked.text, asked.length), buf, size);
+}
+}  // namespace
+
+[[gnu::hot]] std::uint32_t executable_folder(char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  const char *forced = g_executable_path_override.load();
+  if (!forced)
+    if (const ExecutablePath *exe = resolved_executable_path())
+      return copy_path(exe->text, exe->folder_length, buf, size);
+  return unkept_executable_folder(forced, buf, size);
 }
 
 void show_message(const char *text, const char *caption) {

@@ -11,6 +11,18 @@ namespace kw::profile {
 char g_default_path[kPathBuf];
 char g_lockinfo_path[kPathBuf];
 
+namespace {
+// The executable's folder where it is longer than `out`: cut to `room`
+// characters; 0 when the platform gives no path. Out of line, so that the
+// usual call has no buffer of its own.
+[[gnu::noinline]] std::size_t long_folder_cut(char *out, std::size_t room) {
+  char exe[kExePathBuf];
+  const std::size_t dir = plat::executable_folder(exe, sizeof exe);
+  if (dir != 0) std::memcpy(out, exe, dir < room ? dir : room);
+  return dir;
+}
+}  // namespace
+
 [[gnu::hot]] bool path_beside_executable(const char *name, std::size_t name_len, char *out,
                                          std::size_t cap, std::size_t *length) {
   if (cap == 0) return false;
@@ -18,12 +30,8 @@ char g_lockinfo_path[kPathBuf];
   // straight into `out` where it fits, the rest is copied in blocks.
   const std::size_t room = cap - 1;
   std::size_t dir = plat::executable_folder(out, static_cast<std::uint32_t>(cap));
-  if (dir == 0) {
-    char exe[kExePathBuf];  // longer than `out`: the folder is cut to fit
-    dir = plat::executable_folder(exe, sizeof exe);
-    if (dir == 0) return false;
-    std::memcpy(out, exe, dir < room ? dir : room);
-  }
+  if (dir == 0) dir = long_folder_cut(out, room);
+  if (dir == 0) return false;
   const char sep = plat::path_separator();
   std::size_t n = dir < room ? dir : room;
   if (n < room) out[n++] = sep;
