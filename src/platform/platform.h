@@ -4,6 +4,7 @@
 // (posix/, win32/) implements them, one file a service (profile, paths, clock,
 // clipboard); the build picks the folder. The calls that tests can redirect go
 // through seams.cpp, which checks the seams below and then asks the backend.
+#include <cstddef>
 #include <cstdint>
 
 #include "kwendel.h"
@@ -31,9 +32,17 @@ std::uint32_t executable_path(char *buf, std::uint32_t size);
 // character (then the path stays whole). Returns the length, or 0 when the path
 // is not known or the folder does not fit in size.
 std::uint32_t executable_folder(char *buf, std::uint32_t size);
+// The same folder as it is kept, without a copy: its text (not ended there)
+// and its length; null while none is kept, or while a test forces the path
+// (then executable_folder is the one to ask).
+const char *kept_executable_folder(std::size_t &length);
 // The folder separator of this system. Names the host passes use backslashes;
-// each is taken as this separator.
-char path_separator();
+// each is taken as this separator. Inline: every "file|section" call asks.
+#ifdef _WIN32
+inline char path_separator() { return '\\'; }
+#else
+inline char path_separator() { return '/'; }
+#endif
 // Shows the message to the user and returns once it has been seen.
 void show_message(const char *text, const char *caption);
 

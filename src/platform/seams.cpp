@@ -106,6 +106,14 @@ namespace {
   return unkept_executable_folder(forced, buf, size);
 }
 
+[[gnu::hot]] const char *kept_executable_folder(std::size_t &length) {
+  if (g_executable_path_override.load()) return nullptr;
+  const ExecutablePath *exe = resolved_executable_path();
+  if (!exe || exe->length == 0) return nullptr;
+  length = exe->folder_length;
+  return exe->text;
+}
+
 void show_message(const char *text, const char *caption) {
   if (MessageSink sink = g_message_sink.load()) return sink(text, caption);
   backend::show_message(text, caption);

@@ -29,9 +29,15 @@ namespace {
   // Every read of a "file|section" argument builds this path: the folder goes
   // straight into `out` where it fits, the rest is copied in blocks.
   const std::size_t room = cap - 1;
-  std::size_t dir = plat::executable_folder(out, static_cast<std::uint32_t>(cap));
-  if (dir == 0) dir = long_folder_cut(out, room);
-  if (dir == 0) return false;
+  std::size_t dir = 0;
+  const char *kept = plat::kept_executable_folder(dir);
+  if (kept && dir < room) {
+    std::memcpy(out, kept, dir);
+  } else {
+    dir = plat::executable_folder(out, static_cast<std::uint32_t>(cap));
+    if (dir == 0) dir = long_folder_cut(out, room);
+    if (dir == 0) return false;
+  }
   const char sep = plat::path_separator();
   std::size_t n = dir < room ? dir : room;
   if (n < room) out[n++] = sep;

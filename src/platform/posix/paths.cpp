@@ -19,8 +19,6 @@ std::uint32_t backend::executable_path(char *buf, std::uint32_t size) {
   return static_cast<std::uint32_t>(n);
 }
 
-char path_separator() { return '/'; }
-
 void backend::show_message(const char *text, const char *) { std::fprintf(stderr, "%s\n", text); }
 
 }  // namespace kw::plat

@@ -16,8 +16,6 @@ std::uint32_t backend::executable_path(char *buf, std::uint32_t size) {
   return n;
 }
 
-char path_separator() { return '\\'; }
-
 void backend::show_message(const char *text, const char *caption) {
   MessageBoxA(nullptr, text, caption, MB_ICONWARNING);
 }
