@@ -53,8 +53,7 @@ std::atomic<int> g_executable_path_state{kUnknown};
 }
 
 // A path cut to fit names another file: one that does not fit is reported as none.
-[[gnu::hot]] std::uint32_t copy_path(const char *path, std::size_t length, char *buf,
-                                     std::uint32_t size) {
+std::uint32_t copy_path(const char *path, std::size_t length, char *buf, std::uint32_t size) {
   if (length == 0 || length >= size) {
     buf[0] = '\0';
     return 0;
@@ -83,10 +82,8 @@ std::uint32_t executable_path(char *buf, std::uint32_t size) {
 }
 
 namespace {
-// executable_folder while the kept path is not there yet (or is forced): out
-// of line, so that the usual call has no path buffer of its own.
-[[gnu::noinline]] std::uint32_t unkept_executable_folder(const char *forced, char *buf,
-                                                         std::uint32_t size) {
+// executable_folder while the kept path is not there yet (or is forced).
+std::uint32_t unkept_executable_folder(const char *forced, char *buf, std::uint32_t size) {
   if (forced) {
     const auto length = static_cast<std::uint32_t>(std::strlen(forced));
     return copy_path(forced, folder_length_of(forced, length), buf, size);
@@ -97,21 +94,19 @@ namespace {
 }
 }  // namespace
 
-[[gnu::hot]] std::uint32_t executable_folder(char *buf, std::uint32_t size) {
-  if (size == 0) return 0;
-  const char *forced = g_executable_path_override.load();
-  if (!forced)
-    if (const ExecutablePath *exe = resolved_executable_path())
-      return copy_path(exe->text, exe->folder_length, buf, size);
-  return unkept_executable_folder(forced, buf, size);
-}
-
 [[gnu::hot]] const char *kept_executable_folder(std::size_t &length) {
   if (g_executable_path_override.load()) return nullptr;
   const ExecutablePath *exe = resolved_executable_path();
   if (!exe || exe->length == 0) return nullptr;
   length = exe->folder_length;
   return exe->text;
+}
+
+std::uint32_t executable_folder(char *buf, std::uint32_t size) {
+  if (size == 0) return 0;
+  std::size_t length = 0;
+  if (const char *kept = kept_executable_folder(length)) return copy_path(kept, length, buf, size);
+  return unkept_executable_folder(g_executable_path_override.load(), buf, size);
 }
 
 void show_message(const char *text, const char *caption) {

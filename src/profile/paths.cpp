@@ -12,32 +12,32 @@ char g_default_path[kPathBuf];
 char g_lockinfo_path[kPathBuf];
 
 namespace {
-// The executable's folder where it is longer than `out`: cut to `room`
-// characters; 0 when the platform gives no path. Out of line, so that the
-// usual call has no buffer of its own.
-[[gnu::noinline]] std::size_t long_folder_cut(char *out, std::size_t room) {
+// The executable's folder when none is kept yet (or a test forces the path),
+// cut to `room` characters where it is longer than `out`; 0 when the platform
+// gives no path. Out of line, so that the usual call has no buffer of its own.
+[[gnu::noinline]] std::size_t unkept_folder(char *out, std::size_t cap, std::size_t room) {
+  const std::size_t dir = plat::executable_folder(out, static_cast<std::uint32_t>(cap));
+  if (dir != 0) return dir;
   char exe[kExePathBuf];
-  const std::size_t dir = plat::executable_folder(exe, sizeof exe);
-  if (dir != 0) std::memcpy(out, exe, dir < room ? dir : room);
-  return dir;
+  const std::size_t long_dir = plat::executable_folder(exe, sizeof exe);
+  std::memcpy(out, exe, long_dir < room ? long_dir : room);
+  return long_dir;
 }
 }  // namespace
 
 [[gnu::hot]] bool path_beside_executable(const char *name, std::size_t name_len, char *out,
                                          std::size_t cap, std::size_t *length) {
   if (cap == 0) return false;
-  // Every read of a "file|section" argument builds this path: the folder goes
-  // straight into `out` where it fits, the rest is copied in blocks.
+  // Every read of a "file|section" argument builds this path: the kept folder
+  // is copied straight into `out` (cut to fit), the rest in blocks.
   const std::size_t room = cap - 1;
   std::size_t dir = 0;
-  const char *kept = plat::kept_executable_folder(dir);
-  if (kept && dir < room) {
-    std::memcpy(out, kept, dir);
+  if (const char *kept = plat::kept_executable_folder(dir)) {
+    std::memcpy(out, kept, dir < room ? dir : room);
   } else {
-    dir = plat::executable_folder(out, static_cast<std::uint32_t>(cap));
-    if (dir == 0) dir = long_folder_cut(out, room);
-    if (dir == 0) return false;
+    dir = unkept_folder(out, cap, room);
   }
+  if (dir == 0) return false;
   const char sep = plat::path_separator();
   std::size_t n = dir < room ? dir : room;
   if (n < room) out[n++] = sep;

@@ -350,15 +350,23 @@ bool write_entry(const std::string &path, const char *value) {
 }
 bool no_temporary_files(const std::string &dir) { return kwtest::temporary_files(dir).empty(); }
 
+// A write of `value` to the file (holding kOriginal) that must fail, named
+// `refused`, and what it must leave: the file's bytes, no temporary file.
+void check_refused_write(const std::string &dir, const std::string &path, const char *value,
+                         const char *refused, const Checks &check) {
+  check(!write_entry(path, value), refused);
+  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
+  check(no_temporary_files(dir), "no temporary file is left");
+}
+
 void full_disk(const std::string &dir, const Checks &check) {
   const std::string path = dir + "/x.ini";
   kwtest::write_file(path, kOriginal);
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit limit = {64, 64};  // the file may not grow past 64 bytes
   setrlimit(RLIMIT_FSIZE, &limit);
-  check(!write_entry(path, std::string(200, 'v').c_str()), "the write past the size limit fails");
-  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
-  check(no_temporary_files(dir), "no temporary file is left");
+  check_refused_write(dir, path, std::string(200, 'v').c_str(),
+                      "the write past the size limit fails", check);
   limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
   setrlimit(RLIMIT_FSIZE, &limit);
   check(write_entry(path, "2"), "a write works once there is room");
@@ -368,9 +376,7 @@ void permission_denied(const std::string &dir, const Checks &check) {
   const std::string path = dir + "/x.ini";
   kwtest::write_file(path, kOriginal);
   chmod(path.c_str(), 0444);
-  check(!write_entry(path, "2"), "the write to a read-only file fails");
-  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
-  check(no_temporary_files(dir), "no temporary file is left");
+  check_refused_write(dir, path, "2", "the write to a read-only file fails", check);
   chmod(path.c_str(), 0644);
   check(write_entry(path, "2"), "a write works once the file may be written");
 }
@@ -407,9 +413,7 @@ void read_only_folder_keeps_file(const std::string &dir, const Checks &check) {
   const std::string path = dir + "/x.ini";
   kwtest::write_file(path, kOriginal);
   chmod(dir.c_str(), 0555);
-  check(!write_entry(path, "2"), "the write in a read-only folder fails");
-  check(kwtest::read_file(path) == kOriginal, "the file keeps its bytes");
-  check(no_temporary_files(dir), "no temporary file is left");
+  check_refused_write(dir, path, "2", "the write in a read-only folder fails", check);
   chmod(dir.c_str(), 0755);
   check(write_entry(path, "2"), "a write works once the folder may be written");
 }

@@ -40,6 +40,11 @@ struct Commands {
   CLI::App *add(const char *name, const char *summary, const std::string &more = "") const;
   void section_operand(CLI::App *sub) const;
   void key_operand(CLI::App *sub) const;
+  // Both: the commands that name one entry.
+  void entry_operands(CLI::App *sub) const {
+    section_operand(sub);
+    key_operand(sub);
+  }
 };
 
 void add_get(const Commands &c);

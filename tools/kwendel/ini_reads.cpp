@@ -83,16 +83,14 @@ void run_block_read(const Options &o, bool scrambled) {
 
 void add_get(const Commands &c) {
   auto *get = c.add("get", "print a value; status 1 when the key is missing");
-  c.section_operand(get);
-  c.key_operand(get);
+  c.entry_operands(get);
   get->callback([o = c.options] { run_get(*o); });
 }
 
 void add_block_read(const Commands &c, bool scrambled) {
   auto *read = scrambled ? c.add("get-enc", "print a scrambled byte block as hex")
                          : c.add("get-hex", "print a stored byte block as hex");
-  c.section_operand(read);
-  c.key_operand(read);
+  c.entry_operands(read);
   Options &o = *c.options;
   auto *size = read->add_option("-n,--size", o.size, "at most this many bytes (all by default)")
                    ->type_name("N");

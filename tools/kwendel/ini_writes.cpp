@@ -142,8 +142,7 @@ void run_block_write(const Options &o, bool scrambled) {
 
 void add_set(const Commands &c) {
   auto *set = c.add("set", "store a value and check it reads back");
-  c.section_operand(set);
-  c.key_operand(set);
+  c.entry_operands(set);
   add_operand(set, "VALUE", c.options->value,
               "the value (- for standard input, one final line break dropped)");
   set->callback([o = c.options] { run_set(*o); });
@@ -151,8 +150,7 @@ void add_set(const Commands &c) {
 
 void add_deletes(const Commands &c) {
   auto *del = c.add("del", "remove a key");
-  c.section_operand(del);
-  c.key_operand(del);
+  c.entry_operands(del);
   del->callback([o = c.options] { run_del(*o); });
 
   auto *del_section = c.add("del-section", "remove a section and its keys");
@@ -163,8 +161,7 @@ void add_deletes(const Commands &c) {
 void add_block_write(const Commands &c, bool scrambled) {
   auto *write = scrambled ? c.add("set-enc", "store bytes scrambled as hex text")
                           : c.add("set-hex", "store bytes as hex text");
-  c.section_operand(write);
-  c.key_operand(write);
+  c.entry_operands(write);
   add_operand(write, "HEX", c.options->value,
               "the bytes as hex text, 1 to 32,767 (- for standard input)");
   if (scrambled) add_scrambler_option(write, *c.options);
