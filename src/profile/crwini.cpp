@@ -38,11 +38,6 @@ void Crwini::SetPath(const char *path) { set_path(path, strnlen(path, sizeof m_p
   m_path[length] = '\0';
 }
 
-[[gnu::hot]] void Crwini::GetString(const char *section, const char *key, char *buf,
-                                    std::uint32_t size) {
-  if (has_path()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
-}
-
 bool Crwini::WriteString(const char *section, const char *key, const char *value) {
   return writable_text(section, key, value) && has_path() &&
          plat::profile_write_string(section, key, value, m_path);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform.h"
+
 namespace kw::profile {
 
 constexpr std::size_t kSectionBuf = 100;   // section name of one call
@@ -48,7 +50,11 @@ class Crwini {
   void SetPath(const char *path);
   // SetPath for a path whose length the caller has measured.
   void set_path(const char *path, std::size_t length);
-  void GetString(const char *section, const char *key, char *buf, std::uint32_t size);
+  // Inline: one frame less under the read's stat (see the engine's
+  // current_document).
+  void GetString(const char *section, const char *key, char *buf, std::uint32_t size) {
+    if (has_path()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
+  }
   // Every write goes through here. False when writable_text refuses the text
   // (nothing is written), when no path is set, or when the platform's write failed.
   bool WriteString(const char *section, const char *key, const char *value);

@@ -8,13 +8,8 @@
 
 namespace kw::ini {
 
-namespace {
-
-// The two lists of get_string: the section names (no section) and the keys of
-// a section (no key). Kept out of get_string, so that the read of one key runs
-// through little code.
-[[gnu::noinline]] std::uint32_t get_list(const Document &doc, const char *section, const char *dflt,
-                                         char *buf, std::uint32_t size) {
+std::uint32_t get_list(const Document &doc, const char *section, const char *dflt, char *buf,
+                       std::uint32_t size) {
   if (!section) {
     ListWriter out(buf, size);
     doc.list_section_names(out);
@@ -25,19 +20,6 @@ namespace {
   ListWriter out(buf, size);
   doc.list_keys(name, out);  // the keys that have "="
   return out.finish();
-}
-
-}  // namespace
-
-[[gnu::hot]] std::uint32_t get_string(const char *section, const char *key, const char *dflt,
-                                      char *buf, std::uint32_t size, const char *file) {
-  if (size == 0 || !buf) return 0;
-  const auto doc = current_document(file);
-  if (!section || !key) return get_list(*doc, section, dflt, buf, size);
-  std::string_view value;
-  if (doc->find_value(trimmed(section), trimmed(key), value))
-    return put_text(unquoted(value), buf, size);
-  return put_text(default_text(dflt), buf, size);
 }
 
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file) {

@@ -94,26 +94,10 @@ std::string link_target(const char *file) {
   return out;
 }
 
-[[gnu::cold]] std::shared_ptr<const Document> empty_document() {
-  return std::make_shared<const Document>(std::string());
-}
-
 // A torn read is made again after a pause that doubles from the first (an
 // in-place write of a small file takes tens of microseconds) up to the longest.
 constexpr long kFirstPauseNs = 20000;
 constexpr long kLongestPauseNs = 1000000;
-
-// lstat first: a file that is no link costs the one call, and a link is known.
-// False, with the file forgotten, when there is no regular file to read.
-[[gnu::hot]] bool stat_regular(const char *file, struct stat &named, bool &link) {
-  const bool found = lstat(file, &named) == 0;
-  link = found && S_ISLNK(named.st_mode);
-  if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
-    cache().forget(file);
-    return false;
-  }
-  return true;
-}
 
 // Where an in-place write shows: in the file's own in-place mark, or, on a
 // device that keeps no user attributes, in the count of the lock file beside
@@ -194,11 +178,14 @@ std::shared_ptr<const Document> keep_read(const char *file, FileRead &read,
 
 }  // namespace
 
-[[gnu::hot]] std::shared_ptr<const Document> current_document(const char *file) {
-  if (!file || !*file) return empty_document();
-  struct stat named;
-  bool link;
-  if (!stat_regular(file, named, link)) return empty_document();
+std::shared_ptr<const Document> empty_document() {
+  return std::make_shared<const Document>(std::string());
+}
+
+void forget_document(const char *file) { cache().forget(file); }
+
+[[gnu::hot]] std::shared_ptr<const Document> document_at(const char *file, const struct stat &named,
+                                                         bool link) {
   ParseCache::Kept kept = cache().find(file, std::strlen(file));
   if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
   return read_document(file, named, link, kept);

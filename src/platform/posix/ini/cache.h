@@ -11,6 +11,8 @@
 // other times. Until then, and whenever the stamp differs but the size does
 // not, a read compares the file's bytes with the kept text (cheaper than a
 // parse), stops at the first difference, and parses only then.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +22,40 @@
 
 namespace kw::ini {
 
+// The empty document of a file that cannot be read, and the forgetting of a
+// file that is no longer there: rare, out of line.
+[[gnu::cold]] std::shared_ptr<const Document> empty_document();
+[[gnu::cold]] void forget_document(const char *file);
+
+// The document holding what the file whose lstat is `named` holds now, the
+// kept one while its stamp is.
+std::shared_ptr<const Document> document_at(const char *file, const struct stat &named, bool link);
+
+// lstat first: a file that is no link costs the one call, and a link is known.
+// False, with the file forgotten, when there is no regular file to read.
+[[gnu::always_inline]] inline bool stat_regular(const char *file, struct stat &named, bool &link) {
+  const bool found = lstat(file, &named) == 0;
+  link = found && S_ISLNK(named.st_mode);
+  if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
+    forget_document(file);
+    return false;
+  }
+  return true;
+}
+
 // The document holding what the file holds now; empty when it cannot be read.
 // Indexed, since it will serve a lookup.
-std::shared_ptr<const Document> current_document(const char *file);
+//
+// Inline, with its lstat, in the call that reads: every frame that waits on
+// the stat's system call makes the read dearer by a mispredicted return
+// (about 25 cycles here), a cost a call made after it does not have.
+[[gnu::always_inline]] inline std::shared_ptr<const Document> current_document(const char *file) {
+  if (!file || !*file) return empty_document();
+  struct stat named;
+  bool link;
+  if (!stat_regular(file, named, link)) return empty_document();
+  return document_at(file, named, link);
+}
 
 // Keeps the text a write just stored, with the stamp replace_file reported.
 // It is indexed on its first read, not here.
