@@ -50,8 +50,8 @@ class Crwini {
   void SetPath(const char *path);
   // SetPath for a path whose length the caller has measured.
   void set_path(const char *path, std::size_t length);
-  // Inline: one frame less under the read's stat (see the engine's
-  // current_document).
+  // Inline: the read's file system call then waits under one frame less, and
+  // each such frame costs a return the processor no longer predicts.
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size) {
     if (has_path()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
   }

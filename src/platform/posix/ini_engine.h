@@ -3,7 +3,8 @@
 // The profile-file engine of the Linux backend: the five calls of the Windows
 // profile functions, answered as Windows answers them. Its rooms live in ini/:
 // the document (parse, index, lookup), the edit, the value rules, the file
-// replace and the parse cache; ini_engine.cpp joins them.
+// replace and the parse cache; ini_engine.cpp joins them, and the read of one
+// key is here, inline.
 #include <cstdint>
 
 #include "ini/cache.h"
@@ -31,6 +32,7 @@ namespace kw::ini {
     return put_text(unquoted(value), buf, size);
   return put_text(default_text(dflt), buf, size);
 }
+
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file);
 std::uint32_t get_section_names(char *buf, std::uint32_t size, const char *file);
 std::uint32_t get_section(const char *section, char *buf, std::uint32_t size, const char *file);

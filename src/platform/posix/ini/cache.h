@@ -47,8 +47,8 @@ std::shared_ptr<const Document> document_at(const char *file, const struct stat 
 // Indexed, since it will serve a lookup.
 //
 // Inline, with its lstat, in the call that reads: every frame that waits on
-// the stat's system call makes the read dearer by a mispredicted return
-// (about 25 cycles here), a cost a call made after it does not have.
+// the stat's system call costs about 25 cycles once it is back (measured here;
+// its return is no longer predicted), which a call made after it does not.
 [[gnu::always_inline]] inline std::shared_ptr<const Document> current_document(const char *file) {
   if (!file || !*file) return empty_document();
   struct stat named;
