@@ -54,7 +54,7 @@ class ParseCache {
     victim->doc = std::move(doc);
     victim->used = ++clock_;
   }
-  [[gnu::noinline]] void forget(const char *path) {
+  void forget(const char *path) {
     std::shared_ptr<const Document> dropped;
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot &s : slots_)
