@@ -28,14 +28,9 @@ std::size_t list_end(const char *buf, std::size_t size) {
 
 void Crwini::SetPath(const char *path) { set_path(path, strnlen(path, sizeof m_path)); }
 
-[[gnu::hot]] void Crwini::set_path(const char *path, std::size_t length) {
-  if (length >= sizeof m_path) {
-    std::memset(m_path, 0, sizeof m_path);
-    plat::show_message("The ini file path is too long.", "");
-    return;
-  }
-  std::memcpy(m_path, path, length);
-  m_path[length] = '\0';
+void Crwini::refuse_long_path() {
+  std::memset(m_path, 0, sizeof m_path);
+  plat::show_message("The ini file path is too long.", "");
 }
 
 bool Crwini::WriteString(const char *section, const char *key, const char *value) {

@@ -25,8 +25,10 @@ namespace {
 }
 }  // namespace
 
-[[gnu::hot]] bool path_beside_executable(const char *name, std::size_t name_len, char *out,
-                                         std::size_t cap, std::size_t *length) {
+namespace {
+// path_beside_executable, inline in the resolution every profile call makes.
+[[gnu::always_inline]] inline bool build_beside(const char *name, std::size_t name_len, char *out,
+                                                std::size_t cap, std::size_t *length) {
   if (cap == 0) return false;
   // Every read of a "file|section" argument builds this path: the kept folder
   // is copied straight into `out` (cut to fit), the rest in blocks.
@@ -50,6 +52,12 @@ namespace {
   if (length) *length = n + take;
   return true;
 }
+}  // namespace
+
+bool path_beside_executable(const char *name, std::size_t name_len, char *out, std::size_t cap,
+                            std::size_t *length) {
+  return build_beside(name, name_len, out, cap, length);
+}
 
 namespace {
 
@@ -64,8 +72,7 @@ namespace {
     return kFormRefused;
   }
   const char *bar = static_cast<const char *>(std::memchr(arg, '|', arg_len));
-  if (bar &&
-      path_beside_executable(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf, &path_len)) {
+  if (bar && build_beside(arg, static_cast<std::size_t>(bar - arg), path, kPathBuf, &path_len)) {
     section_len = arg_len - static_cast<std::size_t>(bar - arg) - 1;
     std::memcpy(section, bar + 1, section_len + 1);
     return kFormFile;

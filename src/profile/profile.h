@@ -4,6 +4,7 @@
 // profile exports.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform.h"
 
@@ -48,8 +49,13 @@ class Crwini {
   Crwini &operator=(const Crwini &) = delete;
 
   void SetPath(const char *path);
-  // SetPath for a path whose length the caller has measured.
-  void set_path(const char *path, std::size_t length);
+  // SetPath for a path whose length the caller has measured. Inline: every
+  // profile call sets one.
+  void set_path(const char *path, std::size_t length) {
+    if (length >= sizeof m_path) return refuse_long_path();
+    std::memcpy(m_path, path, length);
+    m_path[length] = '\0';
+  }
   // Inline: the read's file system call then waits under one frame less, and
   // each such frame costs a return the processor no longer predicts.
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size) {
@@ -69,6 +75,7 @@ class Crwini {
 
  private:
   bool has_path() const { return m_path[0] != '\0'; }
+  [[gnu::cold]] void refuse_long_path();
   char m_path[260];
 };
 

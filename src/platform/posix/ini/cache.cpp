@@ -2,6 +2,7 @@
 
 #include "file_lock.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
+#include <mutex>  // lock_guard
 
 #include "../posix_io.h"
 #include "file_read.h"
@@ -19,6 +20,26 @@ namespace {
 
 std::int64_t now_ns() { return posix::clock_ns(CLOCK_REALTIME); }
 
+// The cache's lock: its holders only compare a few paths and copy a pointer,
+// and a cached read, whose every call is paid for after its stat, takes it
+// with one exchange and makes no call. A writer storing a text holds it a
+// little longer; one who finds it held yields until it is free.
+class CacheLock {
+ public:
+  void lock() {
+    if (held_.exchange(true, std::memory_order_acquire)) wait();
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  [[gnu::noinline]] void wait() {
+    do {
+      while (held_.load(std::memory_order_relaxed)) sched_yield();
+    } while (held_.exchange(true, std::memory_order_acquire));
+  }
+  std::atomic<bool> held_{false};
+};
+
 class ParseCache {
  public:
   struct Kept {
@@ -27,7 +48,7 @@ class ParseCache {
     bool trusted = false;
   };
   [[gnu::hot]] Kept find(const char *path, std::size_t length) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<CacheLock> lock(lock_);
     for (Slot &s : slots_)
       if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0) {
         s.used = ++clock_;
@@ -38,7 +59,7 @@ class ParseCache {
   void store(const char *path, const FileStamp &stamp, bool trusted,
              std::shared_ptr<const Document> doc) {
     std::shared_ptr<const Document> dropped;  // freed after the lock is released
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<CacheLock> lock(lock_);
     Slot *victim = &slots_[0];
     for (Slot &s : slots_) {
       if (s.doc && s.path == path) {
@@ -56,7 +77,7 @@ class ParseCache {
   }
   void forget(const char *path) {
     std::shared_ptr<const Document> dropped;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<CacheLock> lock(lock_);
     for (Slot &s : slots_)
       if (s.doc && s.path == path) dropped = std::move(s.doc);
   }
@@ -70,7 +91,7 @@ class ParseCache {
     std::uint64_t used = 0;
   };
   static constexpr std::size_t kSlots = 4;
-  std::mutex mutex_;
+  CacheLock lock_;
   Slot slots_[kSlots];
   std::uint64_t clock_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "../posix_io.h"
 #include "document.h"
 #include "stamp.h"
 
@@ -34,7 +35,7 @@ std::shared_ptr<const Document> document_at(const char *file, const struct stat 
 // lstat first: a file that is no link costs the one call, and a link is known.
 // False, with the file forgotten, when there is no regular file to read.
 [[gnu::always_inline]] inline bool stat_regular(const char *file, struct stat &named, bool &link) {
-  const bool found = lstat(file, &named) == 0;
+  const bool found = posix::lstat_in_frame(file, named) == 0;
   link = found && S_ISLNK(named.st_mode);
   if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
     forget_document(file);

@@ -6,10 +6,13 @@
 namespace kw::ini {
 namespace {
 
+// The lookup's steps are inline in find_value, so that a cached read makes one
+// call for them (see values.h).
+//
 // A hash of a name with ASCII letters folded to one case, eight bytes at a
 // time. Folding sets bit 5 of every byte: letters of either case meet, and the
 // few other bytes that meet are told apart by the comparison.
-[[gnu::hot]] std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
+[[gnu::always_inline]] inline std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
   constexpr std::uint64_t kFold = 0x2020202020202020ull;
   auto mix = [](std::uint64_t x) {
     x *= 0xBF58476D1CE4E5B9ull;
@@ -139,19 +142,20 @@ void Document::enter_keys(const std::vector<bool> &first_of_name) const {
   }
 }
 
-[[gnu::hot]] std::string_view Document::key_of(const Record &r) const {
+[[gnu::always_inline]] inline std::string_view Document::key_of(const Record &r) const {
   std::size_t e = r.eq == kBare ? r.end : r.eq;
   while (e > r.name && is_space(static_cast<unsigned char>(text_[e - 1]))) --e;
   return std::string_view(text_).substr(r.name, e - r.name);
 }
 
-[[gnu::hot]] std::string_view Document::value_of(const Record &r) const {
+[[gnu::always_inline]] inline std::string_view Document::value_of(const Record &r) const {
   std::size_t b = r.eq + 1;
   while (b < r.end && is_space(static_cast<unsigned char>(text_[b]))) ++b;
   return std::string_view(text_).substr(b, r.end - b);
 }
 
-[[gnu::hot]] const Document::SectionRecord *Document::find_section(std::string_view name) const {
+[[gnu::always_inline]] inline const Document::SectionRecord *Document::find_section(
+    std::string_view name) const {
   const std::size_t mask = section_slots_.size() - 1;
   const std::uint32_t h = folded_hash(name, 0);
   for (std::size_t at = h & mask;; at = (at + 1) & mask) {
@@ -162,8 +166,8 @@ void Document::enter_keys(const std::vector<bool> &first_of_name) const {
   }
 }
 
-[[gnu::hot]] const Document::Record *Document::find_key(const SectionRecord &s,
-                                                        std::string_view key) const {
+[[gnu::always_inline]] inline const Document::Record *Document::find_key(
+    const SectionRecord &s, std::string_view key) const {
   const std::size_t mask = key_slots_.size() - 1;
   const std::size_t section = static_cast<std::size_t>(&s - sections_.data());
   const std::uint32_t h = folded_hash(key, key_seed(section));

@@ -4,50 +4,9 @@
 
 namespace kw::ini {
 
-[[gnu::hot]] bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // Eight bytes at a time while they are the same bytes (names are mostly
-  // asked as the file spells them); byte by byte, folding case, from the
-  // first word that differs.
-  const std::size_t n = a.size();
-  std::size_t i = 0;
-  auto same_word = [&](std::size_t at) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + at, 8);
-    std::memcpy(&y, b.data() + at, 8);
-    return x == y;
-  };
-  for (; i + 8 <= n; i += 8)
-    if (!same_word(i)) break;
-  if (i + 8 > n && n >= 8 && same_word(n - 8)) return true;  // the tail, overlapping
-  if (n >= 4 && n < 8) {                                     // two overlapping halves
-    std::uint32_t x0, y0, x1, y1;
-    std::memcpy(&x0, a.data(), 4);
-    std::memcpy(&y0, b.data(), 4);
-    std::memcpy(&x1, a.data() + n - 4, 4);
-    std::memcpy(&y1, b.data() + n - 4, 4);
-    if (x0 == y0 && x1 == y1) return true;
-  }
-  for (; i < n; ++i)
-    if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
-[[gnu::hot]] std::string_view trimmed(std::string_view v) {
-  while (!v.empty() && is_space(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && is_space(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  return v;
-}
-
 std::string_view default_text(const char *dflt) {
   std::string_view v = dflt ? std::string_view(dflt) : std::string_view();
   while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-  return v;
-}
-
-[[gnu::hot]] std::string_view unquoted(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -85,14 +44,6 @@ std::int32_t parse_profile_int(std::string_view s) {
   std::uint32_t value = 0;
   for (unsigned d; i < n && (d = digit_value(s[i])) < base; ++i) value = value * base + d;
   return static_cast<std::int32_t>(negative ? 0u - value : value);
-}
-
-[[gnu::hot]] std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
-  if (size == 0) return 0;
-  const std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
-  if (n) std::memcpy(buf, v.data(), n);
-  buf[n] = '\0';
-  return static_cast<std::uint32_t>(n);
 }
 
 void ListWriter::put(const char *p, std::size_t n) {
