@@ -23,7 +23,8 @@ std::int64_t now_ns() { return posix::clock_ns(CLOCK_REALTIME); }
 // The cache's lock: its holders only compare a few paths and copy a pointer,
 // and a cached read, whose every call is paid for after its stat, takes it
 // with one exchange and makes no call. A writer storing a text holds it a
-// little longer; one who finds it held yields until it is free.
+// little longer; one who finds it held yields, then sleeps, until it is free:
+// a sleep lets a holder of lower priority run where a yield would not.
 class CacheLock {
  public:
   void lock() {
@@ -33,10 +34,15 @@ class CacheLock {
 
  private:
   [[gnu::noinline]] void wait() {
+    int looks = 0;
     do {
-      while (held_.load(std::memory_order_relaxed)) sched_yield();
+      while (held_.load(std::memory_order_relaxed))
+        if (++looks < kYields) sched_yield();
+        else posix::sleep_ns(kSleepNs);
     } while (held_.exchange(true, std::memory_order_acquire));
   }
+  static constexpr int kYields = 64;
+  static constexpr std::int64_t kSleepNs = 50000;
   std::atomic<bool> held_{false};
 };
 
