@@ -278,37 +278,74 @@ void Write_Kwendel(benchmark::State &state) {  // lock, temporary file, fsync, r
 }
 // SimpleIni made as safe as our write: fsync and rename, and with `sync_folder`
 // also the fsync of the folder that our write makes after its rename.
+void simple_ini_write_once(const std::string &path, const std::string &temporary, const Target &t,
+                           const char *value, bool sync_folder) {
+  CSimpleIniCaseA ini;
+  ini.LoadFile(path.c_str());
+  ini.SetValue(t.section.c_str(), t.key.c_str(), value);
+  FILE *out = std::fopen(temporary.c_str(), "wb");
+  ini.SaveFile(out);
+  std::fflush(out);
+  fsync(fileno(out));
+  std::fclose(out);
+  std::rename(temporary.c_str(), path.c_str());
+  if (sync_folder) {
+    const int folder = open(exe_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fsync(folder);
+    close(folder);
+  }
+}
 void simple_ini_write(benchmark::State &state, bool sync_folder) {
   const long keys = state.range(0);
   const std::string path = path_of(file_name("write_si", keys)), temporary = path + ".new";
   write_file(path, settings_text(keys));
   const Target t(keys);
   int i = 0;
-  for (auto _ : state) {
-    CSimpleIniCaseA ini;
-    ini.LoadFile(path.c_str());
-    ini.SetValue(t.section.c_str(), t.key.c_str(), (i++ & 1) ? "one" : "two");
-    FILE *out = std::fopen(temporary.c_str(), "wb");
-    ini.SaveFile(out);
-    std::fflush(out);
-    fsync(fileno(out));
-    std::fclose(out);
-    std::rename(temporary.c_str(), path.c_str());
-    if (sync_folder) {
-      const int folder = open(exe_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      fsync(folder);
-      close(folder);
-    }
-  }
+  for (auto _ : state)
+    simple_ini_write_once(path, temporary, t, (i++ & 1) ? "one" : "two", sync_folder);
   std::remove(path.c_str());
 }
 void Write_SimpleIniFsyncRename(benchmark::State &state) { simple_ini_write(state, false); }
 void Write_SimpleIniFsyncRenameFolderSync(benchmark::State &state) {
   simple_ini_write(state, true);
 }
+// Our write and the peer's with the folder fsync in turns, the first of each
+// round changing, so that the machine's drift over the run falls on both alike.
+void WriteSideBySide(benchmark::State &state) {
+  const long keys = state.range(0);
+  const std::string name = file_name("write", keys);
+  const std::string peer_path = path_of(file_name("write_si", keys)),
+                    temporary = peer_path + ".new";
+  write_file(path_of(name), settings_text(keys));
+  write_file(peer_path, settings_text(keys));
+  const Target t(keys);
+  const std::string section = name + "|" + t.section;
+  std::vector<double> ours, peer;
+  int i = 0;
+  for (auto _ : state) {
+    const bool ours_first = (i++ & 1) == 0;
+    const char *value = ours_first ? "two" : "one";
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool ours_turn = (turn == 0) == ours_first;
+      const auto start = std::chrono::steady_clock::now();
+      if (ours_turn) KW_WriteIniString_Ex(section.c_str(), t.key.c_str(), value);
+      else simple_ini_write_once(peer_path, temporary, t, value, true);
+      (ours_turn ? ours : peer)
+          .push_back(
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                  .count());
+    }
+  }
+  state.counters["ours_us"] = median_of(ours);
+  state.counters["peer_us"] = median_of(peer);
+  state.counters["peer_per_ours"] = median_of(peer) / median_of(ours);
+  std::remove(path_of(name).c_str());
+  std::remove(peer_path.c_str());
+}
 BENCHMARK(Write_Kwendel)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRename)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write_SimpleIniFsyncRenameFolderSync)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteSideBySide)->Apply(apply_sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- a read in the window after a change ---------------------------------------------------
 

@@ -15,16 +15,18 @@ if [ "${KW_BENCH_FILTER:-}" != Cli ] && [ "${KW_BENCH_FILTER:-}" != Python ]; th
   # delay and memory benchmarks report counters.
   bench=build-bench/bench/kwendel_bench
   csv=build-bench/results.csv csv_delay=build-bench/results-delay.csv csv_memory=build-bench/results-memory.csv
-  csv_side=build-bench/results-side.csv
+  csv_side=build-bench/results-side.csv csv_write_side=build-bench/results-write-side.csv
   "$bench" --benchmark_format=csv --benchmark_filter="${KW_BENCH_FILTER:--Delay|Memory|SideBySide}" "$@" 2>/dev/null >"$csv"
   if [ -z "${KW_BENCH_FILTER:-}" ]; then
     "$bench" --benchmark_format=csv --benchmark_filter=Delay "$@" 2>/dev/null >"$csv_delay"
     "$bench" --benchmark_format=csv --benchmark_filter=Memory "$@" 2>/dev/null >"$csv_memory"
-    "$bench" --benchmark_format=csv --benchmark_filter=SideBySide "$@" 2>/dev/null >"$csv_side"
+    "$bench" --benchmark_format=csv --benchmark_filter=SideBySide_CachedRead "$@" 2>/dev/null >"$csv_side"
+    "$bench" --benchmark_format=csv --benchmark_filter=WriteSideBySide "$@" 2>/dev/null >"$csv_write_side"
   else
     : >"$csv_delay"
     : >"$csv_memory"
     : >"$csv_side"
+    : >"$csv_write_side"
   fi
   # The profile files live beside the benchmark program: their file system
   # decides the settle time (whole seconds, or finer).
@@ -42,6 +44,11 @@ awk -F, -v fs="$fs" -v stamps="$stamps" -v dir="$bench_dir" '
   {
     name = $1; gsub(/"/, "", name)
     if ("of_size" in col && $col["of_size"] != "") { mem_mib = $col["MiB"]; mem_ratio = $col["of_size"]; next }
+    if ("peer_per_ours" in col && $col["peer_per_ours"] != "") {
+      split(name, parts, "/"); turns[parts[2]] = $col["peer_per_ours"]
+      turns_ours[parts[2]] = $col["ours_us"]; turns_peer[parts[2]] = $col["peer_us"]
+      next
+    }
     if ("stat_ns" in col && $col["stat_ns"] != "") {
       split(name, parts, "/"); side[++sides] = parts[2]
       side_read[parts[2]] = $col["read_ns"]; side_stat[parts[2]] = $col["stat_ns"]; side_ratio[parts[2]] = $col["ratio"]
@@ -107,10 +114,13 @@ awk -F, -v fs="$fs" -v stamps="$stamps" -v dir="$bench_dir" '
       k = "Write/" sizes[i]
       if (!((k, "Kwendel") in t) || !((k, "SimpleIniFsyncRenameFolderSync") in t)) continue
       if (!header++) printf "\nwrite of one key against SimpleIni with temporary file, fsync and rename (target 1.0x with the folder fsync):\n"
-      printf "  %6s keys: peer/ours %.2fx with the folder fsync, %.2fx without\n", sizes[i], \
+      printf "  %6s keys: peer/ours %.2fx with the folder fsync, %.2fx without", sizes[i], \
              t[k, "SimpleIniFsyncRenameFolderSync"] / t[k, "Kwendel"], t[k, "SimpleIniFsyncRename"] / t[k, "Kwendel"]
+      if (sizes[i] in turns)
+        printf "; in turns with the folder fsync %.2fx (ours %.0f us, peer %.0f us)", turns[sizes[i]], turns_ours[sizes[i]], turns_peer[sizes[i]]
+      printf "\n"
     }
-  }' "$csv" "$csv_delay" "$csv_memory" "$csv_side"
+  }' "$csv" "$csv_delay" "$csv_memory" "$csv_side" "$csv_write_side"
 fi
 
 # The Python package against configparser, crcmod and bytes.hex(), with Debian's
