@@ -44,13 +44,16 @@ else
 fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run "native ASan+UBSan" build-test/sanitize -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_SANITIZE=ON
-# ThreadSanitizer over the calls that may run on any thread at once.
+# ThreadSanitizer over the calls that may run on any thread at once, and over
+# the profile cache and its lock while threads write one file.
 echo "=== native ThreadSanitizer"
+tsan_options="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 if cmake -S "$root" -B build-test/tsan -DCMAKE_BUILD_TYPE=Debug -DKWENDEL_TSAN=ON -DKWENDEL_WERROR=ON >build-test/tsan.configure.log 2>&1 &&
-   cmake --build build-test/tsan -j"$jobs" --target threads_test >build-test/tsan.build.log 2>&1 &&
-   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-     build-test/tsan/tests/threads_test; then
-  summary+=("PASS  native ThreadSanitizer (threads)")
+   cmake --build build-test/tsan -j"$jobs" --target threads_test disk_posix_test >build-test/tsan.build.log 2>&1 &&
+   TSAN_OPTIONS="$tsan_options" build-test/tsan/tests/threads_test &&
+   TSAN_OPTIONS="$tsan_options" build-test/tsan/tests/disk_posix_test \
+     --gtest_filter='DiskPosix.ManyThreads*:ParseCache.*'; then
+  summary+=("PASS  native ThreadSanitizer (threads; the profile cache under writing threads)")
 else
   tail -30 build-test/tsan.build.log; summary+=("FAIL  native ThreadSanitizer"); status=1
 fi
