@@ -11,10 +11,20 @@
 
 namespace kw::plat {
 
-// ---- profile files (the five calls the profile store makes) ----------------
+// ---- profile files (the calls the profile store makes) ---------------------
 // Semantics are those of the Windows profile functions of the same names.
 std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt, char *buf,
                                  std::uint32_t size, const char *file);
+// A NUL-terminated text with the length its caller measured.
+struct MeasuredText {
+  const char *text;
+  std::size_t length;
+};
+// profile_get_string of one key (section and key not null) with no default,
+// for the texts the caller measured already: a cached read then measures
+// none of them again.
+std::uint32_t profile_get_value(MeasuredText section, MeasuredText key, char *buf,
+                                std::uint32_t size, MeasuredText file);
 bool profile_write_string(const char *section, const char *key, const char *value,
                           const char *file);
 std::int32_t profile_get_int(const char *section, const char *key, std::int32_t dflt,

@@ -30,6 +30,7 @@ void Crwini::SetPath(const char *path) { set_path(path, strnlen(path, sizeof m_p
 
 void Crwini::refuse_long_path() {
   std::memset(m_path, 0, sizeof m_path);
+  m_path_len = 0;
   plat::show_message("The ini file path is too long.", "");
 }
 

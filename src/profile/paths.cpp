@@ -88,11 +88,13 @@ namespace {
 // The rule of CheckIniArgs, on texts whose lengths are known: section and key
 // of 2 to 60 characters, a count other than 0, a path of 8 characters or more.
 constexpr std::size_t kShortestName = 2, kLongestName = 60, kShortestPath = 8;
+// The key's length goes to `key_len` once it is measured (it is then whole: a
+// longer key fails).
 [[gnu::hot]] bool names_and_path_pass(std::size_t section_len, const char *key, std::int32_t number,
-                                      std::size_t path_len) {
+                                      std::size_t path_len, std::size_t &key_len) {
   auto name_ok = [](std::size_t n) { return n >= kShortestName && n <= kLongestName; };
-  return key && name_ok(section_len) && name_ok(strnlen(key, kLongestName + 1)) && number != 0 &&
-         path_len >= kShortestPath;
+  return key && name_ok(section_len) && name_ok(key_len = strnlen(key, kLongestName + 1)) &&
+         number != 0 && path_len >= kShortestPath;
 }
 
 }  // namespace
@@ -105,8 +107,9 @@ std::int32_t ResolveIniPath(const char *arg, char *section, char *path) {
 std::int32_t CheckIniArgs(const char *section, const char *key, std::int32_t number,
                           const char *path) {
   if (!section || !path) return 0;
+  std::size_t key_len;
   return names_and_path_pass(strnlen(section, kLongestName + 1), key, number,
-                             strnlen(path, kShortestPath))
+                             strnlen(path, kShortestPath), key_len)
              ? 1
              : 0;
 }
@@ -131,9 +134,9 @@ bool BuildLockInfoPath() {
 // every read would pay for.
 [[gnu::hot]] bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
                                   std::int32_t number) {
-  std::size_t section_len, path_len;
-  call.form = resolve_measured(arg, call.section, call.path, section_len, path_len);
-  if (!names_and_path_pass(section_len, key, number, path_len)) return false;
+  std::size_t path_len;
+  call.form = resolve_measured(arg, call.section, call.path, call.section_len, path_len);
+  if (!names_and_path_pass(call.section_len, key, number, path_len, call.key_len)) return false;
   ini.set_path(call.path, path_len);
   return true;
 }

@@ -17,7 +17,7 @@ constexpr std::int32_t kRefused = -1;
   ProfileCall call(section, key, static_cast<std::int32_t>(size));
   if (!call.ok()) return;
   std::memset(buf, 0, size);
-  call.ini.GetString(call.section(), key, buf, size);
+  call.ini.get_string(call.measured_section(), call.measured_key(key), buf, size);
 }
 
 void KWAPI KW_WriteIniString_Ex(const char *section, const char *key, const char *value) {

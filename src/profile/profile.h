@@ -55,11 +55,18 @@ class Crwini {
     if (length >= sizeof m_path) return refuse_long_path();
     std::memcpy(m_path, path, length);
     m_path[length] = '\0';
+    m_path_len = length;
   }
   // Inline: the read's file system call then waits under one frame less, and
   // each such frame costs a return the processor no longer predicts.
   void GetString(const char *section, const char *key, char *buf, std::uint32_t size) {
     if (has_path()) plat::profile_get_string(section, key, nullptr, buf, size, m_path);
+  }
+  // GetString of names whose lengths the caller measured: the platform then
+  // measures nothing again, the path included.
+  void get_string(plat::MeasuredText section, plat::MeasuredText key, char *buf,
+                  std::uint32_t size) {
+    if (has_path()) plat::profile_get_value(section, key, buf, size, {m_path, m_path_len});
   }
   // Every write goes through here. False when writable_text refuses the text
   // (nothing is written), when no path is set, or when the platform's write failed.
@@ -77,13 +84,16 @@ class Crwini {
   bool has_path() const { return m_path[0] != '\0'; }
   [[gnu::cold]] void refuse_long_path();
   char m_path[260];
+  std::size_t m_path_len = 0;
 };
 
-// The buffers of one export call, both filled by ResolveIniPath.
+// The buffers of one export call, both filled by ResolveIniPath, and the
+// lengths prepare_checked measured.
 struct CallPaths {
   char section[kSectionBuf];
   char path[kPathBuf];
   std::int32_t form;
+  std::size_t section_len, key_len;  // prepare_checked's only
 };
 
 // CheckIniArgs refuses a count of 0 and no other: the calls that carry no count
@@ -118,6 +128,9 @@ class ProfileCall {
 
   bool ok() const { return ok_; }
   const char *section() const { return paths_.section; }
+  // The section and key as prepare_checked measured them (the checked forms only).
+  plat::MeasuredText measured_section() const { return {paths_.section, paths_.section_len}; }
+  plat::MeasuredText measured_key(const char *key) const { return {key, paths_.key_len}; }
 
   Crwini ini;
 

@@ -33,6 +33,19 @@ namespace kw::ini {
   return put_text(default_text(dflt), buf, size);
 }
 
+// get_string of one key with no default, for names and a file whose lengths
+// the caller measured.
+[[gnu::always_inline]] inline std::uint32_t get_value(std::string_view section,
+                                                      std::string_view key, char *buf,
+                                                      std::uint32_t size, const char *file,
+                                                      std::size_t file_length) {
+  if (size == 0 || !buf) return 0;
+  const auto doc = current_document(file, file_length);
+  std::string_view value;
+  if (!doc->find_value(trimmed(section), trimmed(key), value)) value = std::string_view();
+  return put_text(unquoted(value), buf, size);
+}
+
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file);
 std::uint32_t get_section_names(char *buf, std::uint32_t size, const char *file);
 std::uint32_t get_section(const char *section, char *buf, std::uint32_t size, const char *file);

@@ -1,4 +1,4 @@
-// The five profile calls, answered by our own INI engine.
+// The profile calls, answered by our own INI engine.
 #include "ini/values.h"
 #include "ini_engine.h"
 #include "platform.h"
@@ -17,6 +17,18 @@ namespace kw::plat {
     // the default for one key, the empty list otherwise.
     if (section && key && buf && size) return ini::put_text(ini::default_text(dflt), buf, size);
     if (size) buf[0] = '\0';
+    return 0;
+  }
+}
+
+[[gnu::hot]] std::uint32_t profile_get_value(MeasuredText section, MeasuredText key, char *buf,
+                                             std::uint32_t size, MeasuredText file) {
+  try {
+    return ini::get_value(std::string_view(section.text, section.length),
+                          std::string_view(key.text, key.length), buf, size, file.text,
+                          file.length);
+  } catch (...) {
+    if (size) buf[0] = '\0';  // no file, and so the empty default
     return 0;
   }
 }

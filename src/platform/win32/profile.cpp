@@ -1,4 +1,4 @@
-// The five profile calls: KERNEL32's own.
+// The profile calls: KERNEL32's own.
 #include <windows.h>
 
 #include "platform.h"
@@ -8,6 +8,11 @@ namespace kw::plat {
 std::uint32_t profile_get_string(const char *section, const char *key, const char *dflt, char *buf,
                                  std::uint32_t size, const char *file) {
   return GetPrivateProfileStringA(section, key, dflt, buf, size, file);
+}
+
+std::uint32_t profile_get_value(MeasuredText section, MeasuredText key, char *buf,
+                                std::uint32_t size, MeasuredText file) {
+  return GetPrivateProfileStringA(section.text, key.text, nullptr, buf, size, file.text);
 }
 
 bool profile_write_string(const char *section, const char *key, const char *value,

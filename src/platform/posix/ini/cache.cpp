@@ -211,9 +211,9 @@ std::shared_ptr<const Document> empty_document() {
 
 void forget_document(const char *file) { cache().forget(file); }
 
-[[gnu::hot]] std::shared_ptr<const Document> document_at(const char *file, const struct stat &named,
-                                                         bool link) {
-  ParseCache::Kept kept = cache().find(file, std::strlen(file));
+[[gnu::hot]] std::shared_ptr<const Document> document_at(const char *file, std::size_t length,
+                                                         const struct stat &named, bool link) {
+  ParseCache::Kept kept = cache().find(file, length);
   if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
   return read_document(file, named, link, kept);
 }

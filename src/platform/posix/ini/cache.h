@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,10 @@ namespace kw::ini {
 [[gnu::cold]] std::shared_ptr<const Document> empty_document();
 [[gnu::cold]] void forget_document(const char *file);
 
-// The document holding what the file whose lstat is `named` holds now, the
-// kept one while its stamp is.
-std::shared_ptr<const Document> document_at(const char *file, const struct stat &named, bool link);
+// The document holding what the file (`length` bytes long) whose lstat is
+// `named` holds now, the kept one while its stamp is.
+std::shared_ptr<const Document> document_at(const char *file, std::size_t length,
+                                            const struct stat &named, bool link);
 
 // lstat first: a file that is no link costs the one call, and a link is known.
 // False, with the file forgotten, when there is no regular file to read.
@@ -50,12 +52,16 @@ std::shared_ptr<const Document> document_at(const char *file, const struct stat 
 // Inline, with its lstat, in the call that reads: every frame that waits on
 // the stat's system call costs about 25 cycles once it is back (measured here;
 // its return is no longer predicted), which a call made after it does not.
-[[gnu::always_inline]] inline std::shared_ptr<const Document> current_document(const char *file) {
+[[gnu::always_inline]] inline std::shared_ptr<const Document> current_document(const char *file,
+                                                                               std::size_t length) {
   if (!file || !*file) return empty_document();
   struct stat named;
   bool link;
   if (!stat_regular(file, named, link)) return empty_document();
-  return document_at(file, named, link);
+  return document_at(file, length, named, link);
+}
+inline std::shared_ptr<const Document> current_document(const char *file) {
+  return current_document(file, file ? std::strlen(file) : 0);
 }
 
 // Keeps the text a write just stored, with the stamp replace_file reported.
