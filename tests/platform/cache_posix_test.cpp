@@ -40,11 +40,20 @@ void set_modification_time(const std::string &path, time_t seconds) {
 }
 
 // Starts the steps that must share one second of the file system's clock
-// just after a second begins.
+// just after a second begins. File times come from the kernel's coarse clock,
+// which moves once a tick, and later than that on a loaded virtual machine: a
+// wake-up a few milliseconds past the second on the precise clock can still be
+// in the old second there, so the wait is for the coarse clock itself.
 void wait_for_fresh_second() {
   struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec + 5000000));
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const time_t next = now.tv_sec + 1;
+  std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec));
+  for (;;) {
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec >= next) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Long enough for any stamp seen so far to count as settled.
