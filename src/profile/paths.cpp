@@ -27,8 +27,10 @@ namespace {
 
 namespace {
 // path_beside_executable, inline in the resolution every profile call makes.
+// The length the path would have uncut goes to *whole when that is not null.
 [[gnu::always_inline]] inline bool build_beside(const char *name, std::size_t name_len, char *out,
-                                                std::size_t cap, std::size_t *length) {
+                                                std::size_t cap, std::size_t *length,
+                                                std::size_t *whole = nullptr) {
   if (cap == 0) return false;
   // Every read of a "file|section" argument builds this path: the kept folder
   // is copied straight into `out` (cut to fit), the rest in blocks.
@@ -40,6 +42,7 @@ namespace {
     dir = unkept_folder(out, cap, room);
   }
   if (dir == 0) return false;
+  if (whole) *whole = dir + 1 + name_len;
   const char sep = plat::path_separator();
   std::size_t n = dir < room ? dir : room;
   if (n < room) out[n++] = sep;
@@ -139,6 +142,23 @@ bool BuildLockInfoPath() {
   if (!names_and_path_pass(call.section_len, key, number, path_len, call.key_len)) return false;
   ini.set_path(call.path, path_len);
   return true;
+}
+
+[[gnu::hot]] bool prepare_beside_read(BesideRead &read, const char *arg, const char *key,
+                                      std::uint32_t size) {
+  const std::size_t arg_len = arg ? strnlen(arg, kSectionBuf) : kSectionBuf;
+  const char *bar =
+      arg_len < kSectionBuf ? static_cast<const char *>(std::memchr(arg, '|', arg_len)) : nullptr;
+  std::size_t whole = 0;
+  if (!bar ||
+      !build_beside(arg, static_cast<std::size_t>(bar - arg), read.path, sizeof read.path,
+                    &read.path_len, &whole) ||
+      whole >= sizeof read.path)
+    return false;
+  read.section = {bar + 1, arg_len - static_cast<std::size_t>(bar - arg) - 1};
+  read.key.text = key;
+  return names_and_path_pass(read.section.length, key, static_cast<std::int32_t>(size),
+                             read.path_len, read.key.length);
 }
 
 bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg) {

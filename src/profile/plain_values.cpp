@@ -1,5 +1,7 @@
 // Text and number entries: each export resolves, checks, sets the path and
-// makes one call through its local Crwini (ProfileCall).
+// makes one call through its local Crwini (ProfileCall). The string read of
+// the "file|section" form, the one a host makes most, goes to the platform
+// straight from its resolution (BesideRead).
 #include <cstring>
 
 #include "kwendel.h"
@@ -14,6 +16,12 @@ constexpr std::int32_t kRefused = -1;
 [[gnu::hot]] void KWAPI KW_ReadIniString_Ex(const char *section, const char *key, char *buf,
                                             uint32_t size) {
   if (!buf) return;
+  BesideRead read;
+  if (prepare_beside_read(read, section, key, size)) {
+    std::memset(buf, 0, size);
+    kw::plat::profile_get_value(read.section, read.key, buf, size, {read.path, read.path_len});
+    return;
+  }
   ProfileCall call(section, key, static_cast<std::int32_t>(size));
   if (!call.ok()) return;
   std::memset(buf, 0, size);

@@ -103,6 +103,19 @@ constexpr std::int32_t kNoCountToCheck = 1;
 // Resolves arg, runs CheckIniArgs and sets the object's path; false when refused.
 bool prepare_checked(Crwini &ini, CallPaths &call, const char *arg, const char *key,
                      std::int32_t number);
+// A read of one key in the "file|section" form, with the texts the platform
+// reads it by: the section stays in the argument, and the path is built once,
+// straight into a buffer the length SetPath takes.
+struct BesideRead {
+  plat::MeasuredText section, key;
+  char path[kMaxPath + 1];
+  std::size_t path_len;
+};
+// Fills `read` when `arg` names a file beside the executable by a path SetPath
+// takes, and the names and size pass CheckIniArgs. False leaves the call to
+// ProfileCall, which then refuses it, tells of a path too long, or reads the
+// default path, as for any other call.
+bool prepare_beside_read(BesideRead &read, const char *arg, const char *key, std::uint32_t size);
 // Resolves arg and sets the object's path; false when it resolves to no path.
 bool prepare_resolved(Crwini &ini, CallPaths &call, const char *arg);
 // KW_WriteIniEnc and KW_ReadIniEnc: "file|section" as usual, else LockInfo.dll

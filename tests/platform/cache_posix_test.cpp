@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform.h"
 #include "test_support.h"
@@ -286,6 +287,41 @@ TEST(FineTimes, TrustedAfterTheShortSettleTimeAndEditsBeforeItAreSeen) {
   EXPECT_EQ(watch.reads_since_last_asked(), 0) << "not trusted after the short settle time";
   rewrite_value_in_place(file.path(), "v3");
   EXPECT_EQ(read_string(file.path(), "a", "k"), "v3");
+}
+
+// A settled file's values come from the kept text whatever their length: the
+// short ones copied while the cache is locked, a long one after.
+TEST(FineTimes, SettledValuesOfEveryLengthReadWhole) {
+  kwtest::TempFile file(kwtest::unique_name("cache_lengths"));
+  const std::size_t lengths[] = {0,  1,  3,  4,   7,   8,   15,   16,   31,
+                                 32, 63, 64, 127, 128, 129, 4096, 4097, 20000};
+  auto value = [](std::size_t n) {
+    std::string v(n, 'a');
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<char>('a' + (i * 7 + n) % 26);
+    return v;
+  };
+  std::string text = "[a]\r\n";
+  for (std::size_t n : lengths) text += "k" + std::to_string(n) + "=" + value(n) + "\r\n";
+  kwtest::write_file(file.path(), text);
+  if (stat_of(file.path()).st_ctim.tv_nsec == 0)
+    GTEST_SKIP() << "the test folder's file system keeps whole seconds";
+  OpenWatch watch(file.path());
+  ASSERT_TRUE(watch.watching());
+  auto read = [&](std::size_t n) {
+    std::vector<char> buf(30000, 'Z');
+    const std::string key = "k" + std::to_string(n);
+    const std::uint32_t got = kw::plat::profile_get_value(
+        {"a", 1}, {key.c_str(), key.size()}, buf.data(), static_cast<std::uint32_t>(buf.size()),
+        {file.path().c_str(), file.path().size()});
+    EXPECT_EQ(got, n);
+    return std::string(buf.data());
+  };
+  EXPECT_EQ(read(1), value(1));
+  wait_past_short_settle_time();
+  EXPECT_EQ(read(1), value(1));  // its bytes compared once more: trusted from now on
+  watch.reads_since_last_asked();
+  for (std::size_t n : lengths) EXPECT_EQ(read(n), value(n)) << n;
+  EXPECT_EQ(watch.reads_since_last_asked(), 0) << "a settled read opened the file";
 }
 
 // Dates the file an hour back, so that the cache trusts it at once.

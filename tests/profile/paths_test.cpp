@@ -150,6 +150,57 @@ TEST(SetPath, GuardAt260Characters) {
   }
 }
 
+// prepare_beside_read takes a read exactly when ResolveIniPath gives the
+// "file|section" form, CheckIniArgs passes it and SetPath keeps its path, and
+// then with the same section and path.
+TEST(PrepareBesideRead, AgreesWithTheResolutionOfEveryCall) {
+  const std::string s60(60, 's'), s61(61, 's'), k60(60, 'k'), k61(61, 'k');
+  const struct {
+    std::string arg;
+    const char *key;
+    std::uint32_t size;
+  } cases[] = {{"cfg.ini|Main", "key", 1},
+               {"cfg.ini| Main ", " key", 64},
+               {"cfg.ini|M", "key", 64},
+               {"cfg.ini|" + s60, "key", 64},
+               {"cfg.ini|" + s61, "key", 64},
+               {"cfg.ini|Main", "k", 64},
+               {"cfg.ini|Main", k60.c_str(), 64},
+               {"cfg.ini|Main", k61.c_str(), 64},
+               {"cfg.ini|Main", nullptr, 64},
+               {"cfg.ini|Main", "key", 0},
+               {"cfg.ini|Main", "key", 0x80000000u},
+               {"Main", "key", 64},
+               {"sub\\cfg.ini|Main", "key", 64},
+               {"|Main", "key", 64},
+               {"a|b|Main", "key", 64},
+               {std::string(96, 'f') + "|ab", "key", 64},
+               {std::string(97, 'f') + "|ab", "key", 64}};
+  for (std::size_t total : {30, 259, 260, 300}) {  // the folder, a separator and "cfg.ini"
+    std::string dir(total - 1 - 7, 'd');
+    dir[0] = kSep;
+    FakeExecutable host(dir + kSep + "h");
+    for (const auto &c : cases) {
+      BesideRead read;
+      const bool taken = prepare_beside_read(read, c.arg.c_str(), c.key, c.size);
+      const Resolved r = resolve(c.arg);
+      const bool checked = r.form == kFormFile &&
+                           CheckIniArgs(r.section.c_str(), c.key, static_cast<std::int32_t>(c.size),
+                                        r.path.c_str()) == 1 &&
+                           r.path.size() <= kMaxPath;
+      ASSERT_EQ(taken, checked) << total << " " << c.arg << " " << (c.key ? c.key : "(null)");
+      if (!taken) continue;
+      EXPECT_EQ(std::string(read.section.text, read.section.length), r.section);
+      EXPECT_EQ(std::string(read.path), r.path);
+      EXPECT_EQ(read.path_len, r.path.size());
+      EXPECT_EQ(read.key.text, c.key);
+      EXPECT_EQ(read.key.length, std::strlen(c.key));
+    }
+  }
+  BesideRead read;
+  EXPECT_FALSE(prepare_beside_read(read, nullptr, "key", 64));
+}
+
 TEST(SetPath, LongDefaultPathShowsMessageAndTouchesNoFile) {
   kwtest::MessageCatcher messages;
   const std::string saved = g_default_path;

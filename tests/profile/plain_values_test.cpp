@@ -31,6 +31,19 @@ TEST_F(ProfileFile, ReadStringSizes) {
   EXPECT_EQ(std::string(buf, 8), "ZZZZZZZZ");
 }
 
+// The bytes past the value are zeroed up to the size given, and none beyond.
+TEST_F(ProfileFile, ReadZeroesTheWholeSizeGiven) {
+  KW_WriteIniString_Ex(arg().c_str(), "key", "abcdefgh");
+  for (std::uint32_t size : {1u, 9u, 31u, 32u, 33u, 64u, 100u, 257u, 1024u, 1025u, 3000u}) {
+    std::vector<char> buf(size + 8, 'Z');
+    KW_ReadIniString_Ex(arg().c_str(), "key", buf.data(), size);
+    const std::size_t n = size - 1 < 8 ? size - 1 : 8;
+    EXPECT_EQ(std::string(buf.data(), buf.size()),
+              std::string("abcdefgh", n) + std::string(size - n, '\0') + std::string(8, 'Z'))
+        << size;
+  }
+}
+
 TEST_F(ProfileFile, WritesAndNumbers) {
   KW_WriteIniString_Ex(arg().c_str(), "key", "");
   EXPECT_FALSE(kwtest::file_exists(file.path())) << "an empty value must write nothing";

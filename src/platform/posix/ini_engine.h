@@ -48,7 +48,11 @@ namespace kw::ini {
                                                       std::uint32_t size, const char *file,
                                                       std::size_t file_length) {
   if (size == 0 || !buf) return 0;
-  return put_key_value(*current_document(file, file_length), section, key, nullptr, buf, size);
+  struct stat named;
+  bool link;
+  if (!file || !*file || !stat_regular(file, named, link))
+    return put_text(std::string_view(), buf, size);
+  return read_value(file, file_length, named, link, trimmed(section), trimmed(key), buf, size);
 }
 
 std::int32_t get_int(const char *section, const char *key, std::int32_t dflt, const char *file);

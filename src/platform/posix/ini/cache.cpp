@@ -14,6 +14,7 @@
 
 #include "../posix_io.h"
 #include "file_read.h"
+#include "lookup.h"
 
 namespace kw::ini {
 namespace {
@@ -62,6 +63,22 @@ class ParseCache {
       }
     return Kept{};
   }
+  // Runs use(document) under the lock when the kept document of `path` is
+  // trusted and its stamp is `now`; true when it did and use agreed. A cached
+  // read thus takes no reference to the document, whose count every reading
+  // thread would otherwise change in turn.
+  template <typename Use>
+  [[gnu::always_inline]] bool use_trusted(const char *path, std::size_t length,
+                                          const FileStamp &now, Use use) {
+    std::lock_guard<CacheLock> lock(lock_);
+    for (Slot &s : slots_)
+      if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0) {
+        if (!s.trusted || !(s.stamp == now) || !use(*s.doc)) return false;
+        s.used = ++clock_;
+        return true;
+      }
+    return false;
+  }
   void store(const char *path, const FileStamp &stamp, bool trusted,
              std::shared_ptr<const Document> doc) {
     std::shared_ptr<const Document> dropped;  // freed after the lock is released
@@ -101,6 +118,10 @@ class ParseCache {
   Slot slots_[kSlots];
   std::uint64_t clock_ = 0;
 };
+
+// The longest value a read copies while it holds the cache's lock; a longer
+// one is copied after, from a reference to its document.
+constexpr std::size_t kLongestCopyUnderLock = 4096;
 
 // Made on first use, so that nothing runs when the library is loaded.
 [[gnu::hot]] ParseCache &cache() {
@@ -216,6 +237,41 @@ void forget_document(const char *file) { cache().forget(file); }
   ParseCache::Kept kept = cache().find(file, length);
   if (kept.trusted && kept.stamp == stamp_of(named)) return std::move(kept.doc);
   return read_document(file, named, link, kept);
+}
+
+namespace {
+// The value of one key as the string read gives it, empty when there is none.
+[[gnu::always_inline]] inline std::string_view value_or_empty(const Document &doc,
+                                                              std::string_view section,
+                                                              std::string_view key) {
+  std::string_view value;
+  const bool found =
+      doc.indexed() ? doc.find_indexed(section, key, value) : doc.find_value(section, key, value);
+  return found ? unquoted(value) : std::string_view();
+}
+
+// read_value once the kept document could not serve it under the cache's lock.
+[[gnu::noinline]] std::uint32_t read_value_held(const char *file, std::size_t length,
+                                                const struct stat &named, bool link,
+                                                std::string_view section, std::string_view key,
+                                                char *buf, std::uint32_t size) {
+  const std::shared_ptr<const Document> doc = document_at(file, length, named, link);
+  return put_text(value_or_empty(*doc, section, key), buf, size);
+}
+}  // namespace
+
+[[gnu::hot]] std::uint32_t read_value(const char *file, std::size_t length,
+                                      const struct stat &named, bool link, std::string_view section,
+                                      std::string_view key, char *buf, std::uint32_t size) {
+  std::uint32_t copied = 0;
+  const bool served = cache().use_trusted(file, length, stamp_of(named), [&](const Document &doc) {
+    if (!doc.indexed()) return false;  // a scan of the whole text: not under the lock
+    const std::string_view value = value_or_empty(doc, section, key);
+    if (std::min<std::size_t>(value.size(), size - 1) > kLongestCopyUnderLock) return false;
+    copied = put_text(value, buf, size);
+    return true;
+  });
+  return served ? copied : read_value_held(file, length, named, link, section, key, buf, size);
 }
 
 void keep_written(const char *file, const FileStamp &stamp, std::string text) {

@@ -64,6 +64,12 @@ inline std::shared_ptr<const Document> current_document(const char *file) {
   return current_document(file, file ? std::strlen(file) : 0);
 }
 
+// The value of one key (names trimmed) in what the file whose lstat is `named`
+// holds now, as the string read gives it with no default.
+std::uint32_t read_value(const char *file, std::size_t length, const struct stat &named, bool link,
+                         std::string_view section, std::string_view key, char *buf,
+                         std::uint32_t size);
+
 // Keeps the text a write just stored, with the stamp replace_file reported.
 // It is indexed on its first read, not here.
 void keep_written(const char *file, const FileStamp &stamp, std::string text);

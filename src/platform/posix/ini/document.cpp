@@ -1,52 +1,11 @@
 #include "document.h"
+#include "lookup.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace kw::ini {
 namespace {
-
-// The lookup's steps are inline in find_value, so that a cached read makes one
-// call for them (see values.h).
-//
-// A hash of a name with ASCII letters folded to one case, eight bytes at a
-// time. Folding sets bit 5 of every byte: letters of either case meet, and the
-// few other bytes that meet are told apart by the comparison.
-[[gnu::always_inline]] inline std::uint32_t folded_hash(std::string_view s, std::uint64_t seed) {
-  constexpr std::uint64_t kFold = 0x2020202020202020ull;
-  auto mix = [](std::uint64_t x) {
-    x *= 0xBF58476D1CE4E5B9ull;
-    return x ^ (x >> 31);
-  };
-  std::uint64_t h = seed ^ (s.size() * 0x9E3779B97F4A7C15ull);
-  const char *p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = mix(h ^ (w | kFold));
-  }
-  if (n) {  // the last n bytes as the low bytes of a word, without a call to memcpy
-    std::uint64_t w = 0;
-    if (s.size() >= 8) {
-      std::memcpy(&w, s.data() + s.size() - 8, 8);
-      w >>= 8 * (8 - n);
-    } else if (n >= 4) {  // two overlapping halves: the size, mixed in above, tells them apart
-      std::uint32_t low, high;
-      std::memcpy(&low, p, 4);
-      std::memcpy(&high, p + n - 4, 4);
-      w = low | static_cast<std::uint64_t>(high) << 32;
-    } else {
-      for (std::size_t i = 0; i < n; ++i)
-        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    }
-    h = mix(h ^ (w | kFold));
-  }
-  h = mix(h);
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-std::uint64_t key_seed(std::size_t section) { return (section + 1) * 0xD6E8FEB86659FD93ull; }
 
 std::size_t table_size(std::size_t entries) {
   constexpr std::size_t kLeastSlots = 8;  // a power of two, so that a mask finds the slot
@@ -116,9 +75,10 @@ std::vector<bool> Document::enter_sections() const {
   std::vector<bool> first_of_name(sections_.size(), false);
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const std::string_view name = name_of(sections_[i]);
-    first_of_name[i] = enter(section_slots_, folded_hash(name, 0), i, [&](std::uint32_t held) {
-      return same_name(name_of(sections_[held]), name);  // a repeat
-    });
+    first_of_name[i] =
+        enter(section_slots_, lookup::folded_hash(name, 0), i, [&](std::uint32_t held) {
+          return same_name(name_of(sections_[held]), name);  // a repeat
+        });
   }
   return first_of_name;
 }
@@ -131,52 +91,14 @@ void Document::enter_keys(const std::vector<bool> &first_of_name) const {
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     if (!first_of_name[i]) continue;  // only the first section of a name is searched
     const SectionRecord &s = sections_[i];
-    const std::uint64_t seed = key_seed(i);
+    const std::uint64_t seed = lookup::key_seed(i);
     for (std::uint32_t r = s.first; r < s.last; ++r) {
       const std::string_view key = key_of(records_[r]);
-      enter(key_slots_, folded_hash(key, seed), r, [&](std::uint32_t held) {
+      enter(key_slots_, lookup::folded_hash(key, seed), r, [&](std::uint32_t held) {
         // the first key of a name wins
         return held >= s.first && held < s.last && same_name(key_of(records_[held]), key);
       });
     }
-  }
-}
-
-[[gnu::always_inline]] inline std::string_view Document::key_of(const Record &r) const {
-  std::size_t e = r.eq == kBare ? r.end : r.eq;
-  while (e > r.name && is_space(static_cast<unsigned char>(text_[e - 1]))) --e;
-  return std::string_view(text_).substr(r.name, e - r.name);
-}
-
-[[gnu::always_inline]] inline std::string_view Document::value_of(const Record &r) const {
-  std::size_t b = r.eq + 1;
-  while (b < r.end && is_space(static_cast<unsigned char>(text_[b]))) ++b;
-  return std::string_view(text_).substr(b, r.end - b);
-}
-
-[[gnu::always_inline]] inline const Document::SectionRecord *Document::find_section(
-    std::string_view name) const {
-  const std::size_t mask = section_slots_.size() - 1;
-  const std::uint32_t h = folded_hash(name, 0);
-  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-    const Slot held = section_slots_[at];
-    if (held.number == 0) return nullptr;
-    if (held.hash == h && same_name(name_of(sections_[held.number - 1]), name))
-      return &sections_[held.number - 1];
-  }
-}
-
-[[gnu::always_inline]] inline const Document::Record *Document::find_key(
-    const SectionRecord &s, std::string_view key) const {
-  const std::size_t mask = key_slots_.size() - 1;
-  const std::size_t section = static_cast<std::size_t>(&s - sections_.data());
-  const std::uint32_t h = folded_hash(key, key_seed(section));
-  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-    const Slot held = key_slots_[at];
-    if (held.number == 0) return nullptr;
-    const std::uint32_t r = held.number - 1;
-    if (held.hash == h && r >= s.first && r < s.last && same_name(key_of(records_[r]), key))
-      return &records_[r];
   }
 }
 
@@ -198,13 +120,7 @@ bool Document::scan_section(std::string_view section, Visit visit) const {
 
 [[gnu::hot]] bool Document::find_value(std::string_view section, std::string_view key,
                                        std::string_view &value) const {
-  if (indexed()) {
-    const SectionRecord *s = find_section(section);
-    const Record *r = s ? find_key(*s, key) : nullptr;
-    if (!r || r->eq == kBare) return false;
-    value = value_of(*r);
-    return true;
-  }
+  if (indexed()) return find_indexed(section, key, value);
   return scan_value(section, key, value);
 }
 

@@ -35,6 +35,9 @@ class Document {
   // first matching section; false for a missing section or key and for an
   // entry without "=".
   bool find_value(std::string_view section, std::string_view key, std::string_view &value) const;
+  // find_value of an indexed document, inline (lookup.h).
+  inline bool find_indexed(std::string_view section, std::string_view key,
+                           std::string_view &value) const;
   bool has_section(std::string_view section) const;
   // The lists of the list calls; each leaves out the items whose first byte
   // would end the list.
@@ -65,13 +68,14 @@ class Document {
   };
 
  private:
-  std::string_view key_of(const Record &r) const;
-  std::string_view value_of(const Record &r) const;  // kEntry only
+  // The steps of find_indexed, inline in lookup.h.
+  inline std::string_view key_of(const Record &r) const;
+  inline std::string_view value_of(const Record &r) const;  // kEntry only
   std::string_view name_of(const SectionRecord &s) const {
     return std::string_view(text_).substr(s.name, s.name_end - s.name);
   }
-  const SectionRecord *find_section(std::string_view name) const;
-  const Record *find_key(const SectionRecord &s, std::string_view key) const;
+  inline const SectionRecord *find_section(std::string_view name) const;
+  inline const Record *find_key(const SectionRecord &s, std::string_view key) const;
   void index_now() const;
   // The steps of index_now: the records of every line, then the two tables.
   void record_lines() const;
