@@ -19,17 +19,6 @@ namespace kw::ini {
 [[gnu::noinline]] std::uint32_t get_list(const Document &doc, const char *section, const char *dflt,
                                          char *buf, std::uint32_t size);
 
-// The value of one key in `doc` as the string read gives it, else the default.
-[[gnu::always_inline]] inline std::uint32_t put_key_value(const Document &doc,
-                                                          std::string_view section,
-                                                          std::string_view key, const char *dflt,
-                                                          char *buf, std::uint32_t size) {
-  std::string_view value;
-  if (doc.find_value(trimmed(section), trimmed(key), value))
-    return put_text(unquoted(value), buf, size);
-  return put_text(default_text(dflt), buf, size);
-}
-
 // Inline, so that the profile call holds the whole read of one key in one frame
 // (see current_document).
 [[gnu::always_inline]] inline std::uint32_t get_string(const char *section, const char *key,
@@ -38,7 +27,10 @@ namespace kw::ini {
   if (size == 0 || !buf) return 0;
   const auto doc = current_document(file);
   if (!section || !key) return get_list(*doc, section, dflt, buf, size);
-  return put_key_value(*doc, section, key, dflt, buf, size);
+  std::string_view value;
+  if (doc->find_value(trimmed(section), trimmed(key), value))
+    return put_text(unquoted(value), buf, size);
+  return put_text(default_text(dflt), buf, size);
 }
 
 // get_string of one key with no default, for names and a file whose lengths

@@ -56,12 +56,10 @@ class ParseCache {
   };
   [[gnu::hot]] Kept find(const char *path, std::size_t length) {
     std::lock_guard<CacheLock> lock(lock_);
-    for (Slot &s : slots_)
-      if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0) {
-        s.used = ++clock_;
-        return Kept{s.doc, s.stamp, s.trusted};
-      }
-    return Kept{};
+    Slot *s = slot_of(path, length);
+    if (!s) return Kept{};
+    s->used = ++clock_;
+    return Kept{s->doc, s->stamp, s->trusted};
   }
   // Runs use(document) under the lock when the kept document of `path` is
   // trusted and its stamp is `now`; true when it did and use agreed. A cached
@@ -71,13 +69,10 @@ class ParseCache {
   [[gnu::always_inline]] bool use_trusted(const char *path, std::size_t length,
                                           const FileStamp &now, Use use) {
     std::lock_guard<CacheLock> lock(lock_);
-    for (Slot &s : slots_)
-      if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0) {
-        if (!s.trusted || !(s.stamp == now) || !use(*s.doc)) return false;
-        s.used = ++clock_;
-        return true;
-      }
-    return false;
+    Slot *s = slot_of(path, length);
+    if (!s || !s->trusted || !(s->stamp == now) || !use(*s->doc)) return false;
+    s->used = ++clock_;
+    return true;
   }
   void store(const char *path, const FileStamp &stamp, bool trusted,
              std::shared_ptr<const Document> doc) {
@@ -113,6 +108,13 @@ class ParseCache {
     std::shared_ptr<const Document> doc;
     std::uint64_t used = 0;
   };
+  // The slot keeping `path`, or null; the lock is held.
+  [[gnu::always_inline]] Slot *slot_of(const char *path, std::size_t length) {
+    for (Slot &s : slots_)
+      if (s.doc && s.path.size() == length && std::memcmp(s.path.data(), path, length) == 0)
+        return &s;
+    return nullptr;
+  }
   static constexpr std::size_t kSlots = 4;
   CacheLock lock_;
   Slot slots_[kSlots];
