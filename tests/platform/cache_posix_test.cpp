@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -321,6 +322,19 @@ TEST(FineTimes, SettledValuesOfEveryLengthReadWhole) {
   EXPECT_EQ(read(1), value(1));  // its bytes compared once more: trusted from now on
   watch.reads_since_last_asked();
   for (std::size_t n : lengths) EXPECT_EQ(read(n), value(n)) << n;
+  // Cut to buffers shorter than the value, on both sides of the lock's limit:
+  // the NUL ends the buffer, and nothing past it is written.
+  for (const std::size_t n : {64, 4097, 20000})
+    for (const std::uint32_t size : {5u, 64u, 4097u}) {
+      std::vector<char> buf(size + 8, 'Z');
+      const std::string key = "k" + std::to_string(n);
+      const std::size_t kept = std::min<std::size_t>(n, size - 1);
+      EXPECT_EQ(kw::plat::profile_get_value({"a", 1}, {key.c_str(), key.size()}, buf.data(), size,
+                                            {file.path().c_str(), file.path().size()}),
+                kept);
+      EXPECT_EQ(std::string(buf.data(), kept + 1), value(n).substr(0, kept) + '\0') << n << size;
+      EXPECT_EQ(std::string(buf.data() + size, 8), std::string(8, 'Z')) << n << size;
+    }
   EXPECT_EQ(watch.reads_since_last_asked(), 0) << "a settled read opened the file";
 }
 
