@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "kwendel.h"
+#ifndef _WIN32
+#include "stat_in_frame.h"
+#endif
 
 namespace kw::plat {
 
@@ -23,8 +26,28 @@ struct MeasuredText {
 // profile_get_string of one key (section and key not null) with no default,
 // for the texts the caller measured already: a cached read then measures
 // none of them again.
+#ifdef _WIN32
 std::uint32_t profile_get_value(MeasuredText section, MeasuredText key, char *buf,
                                 std::uint32_t size, MeasuredText file);
+#else
+// The rest of profile_get_value once the file's lstat is made into `named`
+// (`found` when it was).
+std::uint32_t profile_get_value_after_lstat(MeasuredText section, MeasuredText key, char *buf,
+                                            std::uint32_t size, MeasuredText file, bool found,
+                                            struct stat &named);
+// Inline, so that a cached read makes its one system call in its caller's
+// frame: each frame that waits on it costs a return the processor no longer
+// predicts once it is back.
+[[gnu::always_inline]] inline std::uint32_t profile_get_value(MeasuredText section,
+                                                              MeasuredText key, char *buf,
+                                                              std::uint32_t size,
+                                                              MeasuredText file) {
+  struct stat named;
+  const bool found = size != 0 && buf && file.text && *file.text &&
+                     ::kw::posix::lstat_in_frame(file.text, named) == 0;
+  return profile_get_value_after_lstat(section, key, buf, size, file, found, named);
+}
+#endif
 bool profile_write_string(const char *section, const char *key, const char *value,
                           const char *file);
 std::int32_t profile_get_int(const char *section, const char *key, std::int32_t dflt,

@@ -5,6 +5,7 @@
 #include "kwendel.h"
 #include "platform.h"
 #include "profile.h"
+#include "short_copy.h"
 
 namespace kw::profile {
 
@@ -37,7 +38,7 @@ namespace {
   const std::size_t room = cap - 1;
   std::size_t dir = 0;
   if (const char *kept = plat::kept_executable_folder(dir)) {
-    std::memcpy(out, kept, dir < room ? dir : room);
+    copy_short(out, kept, dir < room ? dir : room);
   } else {
     dir = unkept_folder(out, cap, room);
   }
@@ -47,7 +48,7 @@ namespace {
   std::size_t n = dir < room ? dir : room;
   if (n < room) out[n++] = sep;
   const std::size_t take = name_len < room - n ? name_len : room - n;
-  std::memcpy(out + n, name, take);
+  copy_short(out + n, name, take);
   if (std::memchr(name, '\\', take))  // rare: looked at byte by byte only then
     for (std::size_t i = n; i < n + take; ++i)
       if (out[i] == '\\') out[i] = sep;

@@ -1,6 +1,7 @@
-// What a read does with a file it must not wait on or cannot hold: a FIFO put
-// at the name between the reader's stat and its open, and files larger than
-// the process may allocate. Linux only: FIFOs, renameat2 and address-space
+// What a read does with a file it must not wait on or cannot hold (a FIFO put
+// at the name between the reader's stat and its open, files larger than the
+// process may allocate), and what the read of one key does where the name is a
+// link or holds no regular file. Linux only: FIFOs, renameat2 and address-space
 // limits have no counterpart in the Windows calls.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -197,3 +200,42 @@ TEST(ReadPosix, FileTooLargeToHoldIsNotReplacedByAWrite) {
 }
 
 }  // namespace
+
+// The read of one key judges the file a link leads to: a change there is seen
+// however settled the link itself is, and a name that holds no regular file
+// reads as empty, whatever was read there before.
+TEST(ReadPosix, OneKeyReadJudgesWhatTheNameLeadsTo) {
+  auto value_at = [](const std::string &path) {
+    char buf[16];
+    std::memset(buf, 'Z', sizeof buf);
+    kw::plat::profile_get_value({"a", 1}, {"k", 1}, buf, sizeof buf, {path.c_str(), path.size()});
+    return std::string(buf);
+  };
+  kwtest::TempFile target(kwtest::unique_name("one_key_target")),
+      link(kwtest::unique_name("one_key_link"));
+  kwtest::write_file(target.path(), "[a]\r\nk=v1\r\n");
+  ASSERT_EQ(symlink(target.path().c_str(), link.path().c_str()), 0);
+  EXPECT_EQ(value_at(link.path()), "v1");
+  // Past the settle time of any stamp finer than a second: read again, the
+  // kept text is trusted from then on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(value_at(link.path()), "v1");
+  const int fd = open(target.path().c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "v2", 2, 7), 2);  // same size; the link's own stamp is unchanged
+  close(fd);
+  EXPECT_EQ(value_at(link.path()), "v2");
+
+  ASSERT_EQ(unlink(target.path().c_str()), 0);
+  EXPECT_EQ(value_at(link.path()), "") << "a link that leads nowhere";
+  kwtest::write_file(target.path(), "[a]\r\nk=v3\r\n");
+  EXPECT_EQ(value_at(link.path()), "v3");
+  ASSERT_EQ(unlink(target.path().c_str()), 0);
+  ASSERT_EQ(mkdir(target.path().c_str(), 0700), 0);
+  EXPECT_EQ(value_at(link.path()), "") << "a link to a folder";
+  EXPECT_EQ(value_at(target.path()), "") << "a folder";
+  ASSERT_EQ(rmdir(target.path().c_str()), 0);
+  ASSERT_EQ(mkfifo(target.path().c_str(), 0600), 0);
+  EXPECT_EQ(value_at(target.path()), "") << "a FIFO";
+  EXPECT_EQ(value_at(link.path()), "") << "a link to a FIFO";
+}

@@ -34,15 +34,13 @@ namespace kw::ini {
 }
 
 // get_string of one key with no default, for names and a file whose lengths
-// the caller measured.
-[[gnu::always_inline]] inline std::uint32_t get_value(std::string_view section,
-                                                      std::string_view key, char *buf,
-                                                      std::uint32_t size, const char *file,
-                                                      std::size_t file_length) {
+// the caller measured, once the file's lstat is made (`found` when it was).
+[[gnu::always_inline]] inline std::uint32_t get_value_after_lstat(
+    std::string_view section, std::string_view key, char *buf, std::uint32_t size, const char *file,
+    std::size_t file_length, bool found, struct stat &named) {
   if (size == 0 || !buf) return 0;
-  struct stat named;
   bool link;
-  if (!file || !*file || !stat_regular(file, named, link))
+  if (!file || !*file || !regular_after_lstat(file, found, named, link))
     return put_text(std::string_view(), buf, size);
   return read_value(file, file_length, named, link, trimmed(section), trimmed(key), buf, size);
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "../stat_in_frame.h"
+
 namespace kw::posix {
 
 constexpr std::int64_t kNsPerSecond = 1000000000;
@@ -47,28 +49,6 @@ auto retry_eintr(Call call) -> decltype(call()) {
     const auto result = call();
     if (result != -1 || errno != EINTR) return result;
   }
-}
-
-// lstat made as the system call itself, in the caller's frame, where the call's
-// form is known: the C library's lstat waits on the kernel one frame further
-// down, and each frame that waits on a system call costs a return the
-// processor no longer predicts once it is back.
-[[gnu::always_inline]] inline int lstat_in_frame(const char *path, struct stat &st) {
-#if defined(__x86_64__) && !defined(__ILP32__)
-  long result;
-  register long flags asm("r10") = AT_SYMLINK_NOFOLLOW;
-  asm volatile("syscall"
-               : "=a"(result)
-               : "0"(long{SYS_newfstatat}), "D"(long{AT_FDCWD}), "S"(path), "d"(&st), "r"(flags)
-               : "rcx", "r11", "memory");
-  if (result < 0) {
-    errno = static_cast<int>(-result);
-    return -1;
-  }
-  return 0;
-#else
-  return lstat(path, &st);
-#endif
 }
 
 // A time as nanoseconds since its clock's start.

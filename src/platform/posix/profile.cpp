@@ -21,12 +21,14 @@ namespace kw::plat {
   }
 }
 
-[[gnu::hot]] std::uint32_t profile_get_value(MeasuredText section, MeasuredText key, char *buf,
-                                             std::uint32_t size, MeasuredText file) {
+[[gnu::hot]] std::uint32_t profile_get_value_after_lstat(MeasuredText section, MeasuredText key,
+                                                         char *buf, std::uint32_t size,
+                                                         MeasuredText file, bool found,
+                                                         struct stat &named) {
   try {
-    return ini::get_value(std::string_view(section.text, section.length),
-                          std::string_view(key.text, key.length), buf, size, file.text,
-                          file.length);
+    return ini::get_value_after_lstat(std::string_view(section.text, section.length),
+                                      std::string_view(key.text, key.length), buf, size, file.text,
+                                      file.length, found, named);
   } catch (...) {
     if (size) buf[0] = '\0';  // no file, and so the empty default
     return 0;

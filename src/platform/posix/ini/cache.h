@@ -36,14 +36,18 @@ std::shared_ptr<const Document> document_at(const char *file, std::size_t length
 
 // lstat first: a file that is no link costs the one call, and a link is known.
 // False, with the file forgotten, when there is no regular file to read.
-[[gnu::always_inline]] inline bool stat_regular(const char *file, struct stat &named, bool &link) {
-  const bool found = posix::lstat_in_frame(file, named) == 0;
+// regular_after_lstat takes the lstat made already (`found` when it was).
+[[gnu::always_inline]] inline bool regular_after_lstat(const char *file, bool found,
+                                                       struct stat &named, bool &link) {
   link = found && S_ISLNK(named.st_mode);
   if (!found || (link && stat(file, &named) != 0) || !S_ISREG(named.st_mode)) {
     forget_document(file);
     return false;
   }
   return true;
+}
+[[gnu::always_inline]] inline bool stat_regular(const char *file, struct stat &named, bool &link) {
+  return regular_after_lstat(file, posix::lstat_in_frame(file, named) == 0, named, link);
 }
 
 // The document holding what the file holds now; empty when it cannot be read.

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
+
+#include "short_copy.h"
 
 namespace kw::ini {
 
@@ -71,33 +72,11 @@ inline std::string_view unquoted(std::string_view v) {
 // Integer read of a value text: base prefixes 0x, 0o, 0b, wraps modulo 2^32.
 std::int32_t parse_profile_int(std::string_view text);
 
-// Copies n bytes of a value, without a call for one of at most 128 bytes (most
-// are): two blocks of a fixed width, one from each end, overlapping in the
-// middle, compile to a few loads and stores.
-[[gnu::always_inline]] inline void copy_value(char *to, const char *from, std::size_t n) {
-  auto ends = [&](auto width) {
-    constexpr std::size_t w = decltype(width)::value;
-    std::memcpy(to, from, w);
-    std::memcpy(to + n - w, from + n - w, w);
-  };
-  if (n > 128) std::memcpy(to, from, n);
-  else if (n >= 64) ends(std::integral_constant<std::size_t, 64>());
-  else if (n >= 32) ends(std::integral_constant<std::size_t, 32>());
-  else if (n >= 16) ends(std::integral_constant<std::size_t, 16>());
-  else if (n >= 8) ends(std::integral_constant<std::size_t, 8>());
-  else if (n >= 4) ends(std::integral_constant<std::size_t, 4>());
-  else if (n) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
 // Copies at most size - 1 bytes and a NUL; returns the number copied.
 inline std::uint32_t put_text(std::string_view v, char *buf, std::uint32_t size) {
   if (size == 0) return 0;
   const std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
-  copy_value(buf, v.data(), n);
+  copy_short(buf, v.data(), n);
   buf[n] = '\0';
   return static_cast<std::uint32_t>(n);
 }
