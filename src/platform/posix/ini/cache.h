@@ -34,9 +34,9 @@ namespace kw::ini {
 std::shared_ptr<const Document> document_at(const char *file, std::size_t length,
                                             const struct stat &named, bool link);
 
-// lstat first: a file that is no link costs the one call, and a link is known.
-// False, with the file forgotten, when there is no regular file to read.
-// regular_after_lstat takes the lstat made already (`found` when it was).
+// Given the lstat of `file` made already into `named` (`found` when it was):
+// follows a link with stat, and gives false, with the file forgotten, when
+// there is no regular file to read.
 [[gnu::always_inline]] inline bool regular_after_lstat(const char *file, bool found,
                                                        struct stat &named, bool &link) {
   link = found && S_ISLNK(named.st_mode);
@@ -46,6 +46,7 @@ std::shared_ptr<const Document> document_at(const char *file, std::size_t length
   }
   return true;
 }
+// lstat first: a file that is no link costs the one call, and a link is known.
 [[gnu::always_inline]] inline bool stat_regular(const char *file, struct stat &named, bool &link) {
   return regular_after_lstat(file, posix::lstat_in_frame(file, named) == 0, named, link);
 }
