@@ -199,8 +199,6 @@ TEST(ReadPosix, FileTooLargeToHoldIsNotReplacedByAWrite) {
   EXPECT_EQ(std::string(head, sizeof head), "[a]\r\nk=v\r\n");
 }
 
-}  // namespace
-
 // The read of one key judges the file a link leads to: a change there is seen
 // however settled the link itself is, and a name that holds no regular file
 // reads as empty, whatever was read there before.
@@ -239,3 +237,5 @@ TEST(ReadPosix, OneKeyReadJudgesWhatTheNameLeadsTo) {
   EXPECT_EQ(value_at(target.path()), "") << "a FIFO";
   EXPECT_EQ(value_at(link.path()), "") << "a link to a FIFO";
 }
+
+}  // namespace
